@@ -2,11 +2,14 @@
 
 #include <filesystem>
 #include <mutex>
-#include <strings.h>
 #include <system_error>
 
-namespace plat {
-namespace {
+#include <strings.h>
+
+namespace plat
+{
+namespace
+{
 
 std::mutex g_mutex;
 std::string g_programDir;

@@ -5,7 +5,8 @@
 
 // Paths inside the program use '/'. Names that come from outside (INI values, skin files, hall
 // records) were matched without regard to case, so lookups go through ResolveNoCase.
-namespace plat {
+namespace plat
+{
 
 // The folder of the running program, without a trailing '/'.
 std::string ProgramDir();

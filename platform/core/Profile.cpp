@@ -5,14 +5,16 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <vector>
+
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 #include "platform/core/Paths.h"
 
-namespace {
+namespace
+{
 
 struct Line {
     std::string_view text;   // without its line break
@@ -96,7 +98,8 @@ bool ReplaceFile(const std::string& path, const std::string& data)
 {
     const std::string temp = path + ".tmp";
     mode_t mode = 0644;
-    struct stat st {};
+    struct stat st {
+    };
     if (::stat(path.c_str(), &st) == 0)
         mode = st.st_mode & 07777;
     std::FILE* f = std::fopen(temp.c_str(), "wb");

@@ -3,8 +3,10 @@
 #include <mutex>
 #include <random>
 
-namespace plat {
-namespace {
+namespace plat
+{
+namespace
+{
 
 struct Generator {
     std::mutex mutex;

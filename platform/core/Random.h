@@ -6,7 +6,8 @@
 // The one random generator of the process. It is seeded from the operating system on first use,
 // so deals and ids cannot be predicted from the clock; tests seed it for repeatable runs.
 // Safe to call from any thread.
-namespace plat {
+namespace plat
+{
 
 std::uint32_t RandomU32();
 // Uniform in [0, bound); 0 when bound is 0.

@@ -3,7 +3,8 @@
 #include <chrono>
 #include <mutex>
 
-namespace {
+namespace
+{
 
 std::mutex g_mutex;
 std::function<std::uint32_t()> g_source;
@@ -27,7 +28,8 @@ std::uint32_t GetTickCount()
     return ticks == 0 ? 1 : ticks;
 }
 
-namespace plat {
+namespace plat
+{
 
 void SetTickSource(std::function<std::uint32_t()> source)
 {

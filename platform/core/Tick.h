@@ -8,7 +8,8 @@
 // callers use 0 for "not started".
 std::uint32_t GetTickCount();
 
-namespace plat {
+namespace plat
+{
 
 // Replaces the clock behind GetTickCount (tests drive time by hand); an empty function restores
 // the real clock.

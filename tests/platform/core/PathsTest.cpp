@@ -1,11 +1,13 @@
 #include "platform/core/Paths.h"
 
 #include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "tests/platform/core/TempDir.h"
 
-namespace {
+namespace
+{
 
 TEST(Paths, JoinsWithOneSlash)
 {
@@ -19,7 +21,8 @@ TEST(Paths, ResolvesWithoutCase)
     TempDir dir;
     std::filesystem::create_directories(dir.File("Skins/Blue"));
     dir.Write("Skins/Blue/Skin.INI", "x");
-    EXPECT_EQ(plat::ResolveNoCase(dir.File("skins/BLUE/skin.ini")), dir.File("Skins/Blue/Skin.INI"));
+    EXPECT_EQ(plat::ResolveNoCase(dir.File("skins/BLUE/skin.ini")),
+              dir.File("Skins/Blue/Skin.INI"));
     EXPECT_EQ(plat::ResolveNoCase(dir.File("skins/red/skin.ini")), dir.File("skins/red/skin.ini"));
 }
 

@@ -5,9 +5,11 @@
 
 #include "tests/platform/core/TempDir.h"
 
-namespace {
+namespace
+{
 
-class ProfileTest : public ::testing::Test {
+class ProfileTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -36,12 +38,12 @@ TEST_F(ProfileTest, ReadsWithDefaultsCaseAndTrimming)
         const char* key;
         const char* expected;
     } cases[] = {
-        {"GAMESET", "sound", "1"},            // names without regard to case, first match wins
-        {"GameSet", "Name", "  quoted  "},    // one pair of quotes goes, what is inside stays
-        {"skin", "NAME", "blue"},             // a later section
-        {"GameSet", "Missing", "dflt"},       // missing key
-        {"Nowhere", "Sound", "dflt"},         // missing section
-        {"Skin", "Sound", "dflt"},            // key of another section
+        {"GAMESET", "sound", "1"},         // names without regard to case, first match wins
+        {"GameSet", "Name", "  quoted  "}, // one pair of quotes goes, what is inside stays
+        {"skin", "NAME", "blue"},          // a later section
+        {"GameSet", "Missing", "dflt"},    // missing key
+        {"Nowhere", "Sound", "dflt"},      // missing section
+        {"Skin", "Sound", "dflt"},         // key of another section
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key);
@@ -89,7 +91,8 @@ TEST_F(ProfileTest, WriteKeepsPermissionsAndRefusesBadNames)
 {
     ::chmod(File().c_str(), 0600);
     ASSERT_TRUE(WritePrivateProfileString("Skin", "Name", "red", File()));
-    struct stat st {};
+    struct stat st {
+    };
     ASSERT_EQ(::stat(File().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 

@@ -8,7 +8,8 @@
 #include <stdlib.h>
 
 // A fresh folder for one test, removed with everything in it afterwards.
-class TempDir {
+class TempDir
+{
 public:
     TempDir()
     {

@@ -4,7 +4,8 @@
 
 #include "platform/core/Random.h"
 
-namespace {
+namespace
+{
 
 TEST(Tick, FollowsItsSourceAndIsNeverZero)
 {
