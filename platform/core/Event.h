@@ -1,0 +1,48 @@
+#pragma once
+
+#include <span>
+
+#include "platform/core/WinTypes.h"
+
+// Events for waits across threads, on eventfd so an outside loop can poll them beside its own
+// descriptors. Set, Reset and the waits may be called from any thread.
+namespace plat
+{
+
+enum class EventReset {
+    Manual, // stays signalled until Reset; every waiter wakes
+    Auto,   // one waiter takes the signal and the event is unsignalled again
+};
+
+inline constexpr int kWaitTimeout = -1;
+inline constexpr int kWaitFailed = -2;
+
+class Event
+{
+public:
+    explicit Event(EventReset mode, bool signalled = false);
+    ~Event();
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    // False when no descriptor could be made; such an event never signals.
+    bool IsValid() const { return m_fd >= 0; }
+    void Set();
+    void Reset();
+    // True when signalled within ms (INFINITE: no limit); an auto event is taken.
+    bool Wait(DWORD ms);
+    // Without waiting: true when signalled, taking an auto event. For loops that poll Fd().
+    bool TryAcquire();
+    int Fd() const { return m_fd; }
+    EventReset Mode() const { return m_mode; }
+
+private:
+    int m_fd = -1;
+    EventReset m_mode;
+};
+
+// Index of the first signalled event (the lowest when several are), kWaitTimeout after ms, or
+// kWaitFailed for an invalid event or an empty list with INFINITE. A null entry never signals.
+int WaitForAny(std::span<Event* const> events, DWORD ms);
+
+} // namespace plat
