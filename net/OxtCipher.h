@@ -5,12 +5,7 @@
 #include <span>
 #include <vector>
 
-// Layer flags of the codec; a layer header carries one of them, or 0 when the layer is off.
-constexpr std::uint32_t OXT_FLAG_AES = 0x100;
-constexpr std::uint32_t OXT_FLAG_ZLIB = 0x400;
-// Direction bits added to a layer flag for one call.
-constexpr std::uint32_t OXT_ENCODE = 0x1;
-constexpr std::uint32_t OXT_DECODE = 0x2;
+#include "net/OxtWire.h"
 
 // The cipher layer on its own: AES ECB with this transport's zero padding. Besides the codec, the
 // framework uses it with the hall key for the records exchanged with the hall (0x101 enciphers,
