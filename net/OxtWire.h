@@ -35,8 +35,8 @@ constexpr std::uint32_t OXT_DECODE = 0x2;
 constexpr std::uint32_t OXT_MSG_CLOSED = 1;
 constexpr std::uint32_t OXT_MSG_ERROR = 2;
 
-// Posted with wParam = a new OxtDeliveryInfo and lParam = a new OxtMessage, both the receiver's.
-constexpr std::uint32_t WM_OXT_NOTIFY = 2025;
+// WM_OXT_NOTIFY (platform/core/MessageIds.h) carries wParam = a new OxtDeliveryInfo and
+// lParam = a new OxtMessage, both the receiver's.
 
 // The split and join steps work through a piece buffer of this size.
 constexpr std::size_t kOxtMaxPartSize = 4000;
