@@ -1,0 +1,429 @@
+#include "platform/gui/Dc.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "platform/gui/Font.h"
+
+namespace plat
+{
+namespace
+{
+
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+QColor ToQColor(COLORREF c)
+{
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+QString Utf8(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+const Font& DefaultFont()
+{
+    static const Font font(DefaultGuiFont());
+    return font;
+}
+
+int QtTextFlags(unsigned format)
+{
+    int flags = 0;
+    if (format & DT_CENTER)
+        flags |= Qt::AlignHCenter;
+    else if (format & DT_RIGHT)
+        flags |= Qt::AlignRight;
+    else
+        flags |= Qt::AlignLeft;
+    if (format & DT_VCENTER)
+        flags |= Qt::AlignVCenter;
+    else if (format & DT_BOTTOM)
+        flags |= Qt::AlignBottom;
+    else
+        flags |= Qt::AlignTop;
+    if (format & DT_SINGLELINE)
+        flags |= Qt::TextSingleLine;
+    else if (format & DT_WORDBREAK)
+        flags |= Qt::TextWordWrap;
+    if (!(format & DT_NOPREFIX))
+        flags |= Qt::TextShowMnemonic;
+    if (format & DT_NOCLIP)
+        flags |= Qt::TextDontClip;
+    return flags;
+}
+
+QRect ToQRect(const RECT& r)
+{
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+} // namespace
+
+Dc::Dc(Bitmap& target)
+    : Dc(target.Image())
+{
+}
+
+Dc::Dc(QImage& target)
+    : m_target(&target)
+{
+    if (!m_target->isNull() && m_target->depth() != 32)
+        *m_target = m_target->convertToFormat(QImage::Format_RGB32);
+}
+
+Dc::~Dc()
+{
+    EndPainter();
+}
+
+void Dc::EndPainter()
+{
+    if (m_painter) {
+        m_painter->end();
+        m_painter.reset();
+    }
+}
+
+QPainter& Dc::Painter()
+{
+    if (!m_painter) {
+        m_target->detach();
+        m_painter = std::make_unique<QPainter>(m_target);
+        if (m_clip)
+            m_painter->setClipRect(ToQRect(*m_clip));
+        m_painter->translate(m_origin.x, m_origin.y);
+        m_painter->setRenderHint(QPainter::TextAntialiasing, true);
+    }
+    return *m_painter;
+}
+
+POINT Dc::SetViewportOrg(int x, int y)
+{
+    const POINT old = m_origin;
+    EndPainter();
+    m_origin = POINT{x, y};
+    return old;
+}
+
+void Dc::SetClipRect(const RECT& logical)
+{
+    EndPainter();
+    RECT r{logical.left + m_origin.x, logical.top + m_origin.y, logical.right + m_origin.x,
+           logical.bottom + m_origin.y};
+    m_clip = r;
+}
+
+void Dc::ResetClip()
+{
+    EndPainter();
+    m_clip.reset();
+}
+
+std::optional<RECT> Dc::GetClipRect() const
+{
+    if (!m_clip)
+        return std::nullopt;
+    return RECT{m_clip->left - m_origin.x, m_clip->top - m_origin.y, m_clip->right - m_origin.x,
+                m_clip->bottom - m_origin.y};
+}
+
+COLORREF Dc::SetTextColor(COLORREF c)
+{
+    const COLORREF old = m_textColour;
+    m_textColour = c;
+    return old;
+}
+
+COLORREF Dc::SetBkColor(COLORREF c)
+{
+    const COLORREF old = m_bkColour;
+    m_bkColour = c;
+    return old;
+}
+
+BkMode Dc::SetBkMode(BkMode mode)
+{
+    const BkMode old = m_bkMode;
+    m_bkMode = mode;
+    return old;
+}
+
+const Font* Dc::SelectFont(const Font* font)
+{
+    const Font* old = m_font;
+    m_font = font;
+    return old;
+}
+
+const Font& Dc::CurrentFont() const
+{
+    return m_font ? *m_font : DefaultFont();
+}
+
+void Dc::SelectPen(COLORREF colour, int width, PenStyle style)
+{
+    m_penColour = colour;
+    m_penWidth = width < 1 ? 1 : width;
+    m_penStyle = style;
+}
+
+RECT Dc::DeviceRect(const RECT& logical) const
+{
+    RECT r{logical.left + m_origin.x, logical.top + m_origin.y, logical.right + m_origin.x,
+           logical.bottom + m_origin.y};
+    r = IntersectRects(r, RECT{0, 0, Width(), Height()});
+    if (m_clip)
+        r = IntersectRects(r, *m_clip);
+    return r;
+}
+
+std::uint32_t* Dc::Row(int y)
+{
+    EndPainter();
+    return reinterpret_cast<std::uint32_t*>(m_target->scanLine(y));
+}
+
+COLORREF Dc::GetPixel(int x, int y) const
+{
+    const int dx = x + m_origin.x, dy = y + m_origin.y;
+    if (dx < 0 || dy < 0 || dx >= Width() || dy >= Height())
+        return CLR_INVALID;
+    return FromQRgb(reinterpret_cast<const std::uint32_t*>(m_target->constScanLine(dy))[dx]);
+}
+
+void Dc::SetPixel(int x, int y, COLORREF c)
+{
+    const RECT d = DeviceRect(MakeRect(x, y, 1, 1));
+    if (!d.IsEmpty())
+        Row(d.top)[d.left] = ToQRgb(c);
+}
+
+void Dc::FillSolidRect(const RECT& r, COLORREF c)
+{
+    const RECT d = DeviceRect(r);
+    if (d.IsEmpty())
+        return;
+    const std::uint32_t v = ToQRgb(c);
+    for (int y = d.top; y < d.bottom; ++y) {
+        std::uint32_t* row = Row(y);
+        std::fill(row + d.left, row + d.right, v);
+    }
+}
+
+void Dc::FrameRect(const RECT& r, COLORREF c)
+{
+    if (r.IsEmpty())
+        return;
+    FillSolidRect(RECT{r.left, r.top, r.right, r.top + 1}, c);
+    FillSolidRect(RECT{r.left, r.bottom - 1, r.right, r.bottom}, c);
+    FillSolidRect(RECT{r.left, r.top, r.left + 1, r.bottom}, c);
+    FillSolidRect(RECT{r.right - 1, r.top, r.right, r.bottom}, c);
+}
+
+void Dc::Draw3dRect(const RECT& r, COLORREF topLeft, COLORREF bottomRight)
+{
+    if (r.IsEmpty())
+        return;
+    FillSolidRect(RECT{r.left, r.top, r.right - 1, r.top + 1}, topLeft);
+    FillSolidRect(RECT{r.left, r.top, r.left + 1, r.bottom - 1}, topLeft);
+    FillSolidRect(RECT{r.right - 1, r.top, r.right, r.bottom}, bottomRight);
+    FillSolidRect(RECT{r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
+}
+
+void Dc::FillEllipse(const RECT& r, COLORREF fill)
+{
+    QPainter& p = Painter();
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(ToQColor(fill));
+    p.drawEllipse(ToQRect(r));
+    p.restore();
+}
+
+void Dc::LineTo(int x, int y)
+{
+    const POINT from = m_pos;
+    m_pos = POINT{x, y};
+    if (m_penStyle == PenStyle::Null)
+        return;
+    if (m_penWidth > 1) {
+        QPainter& p = Painter();
+        p.save();
+        QPen pen(ToQColor(m_penColour), m_penWidth);
+        pen.setCapStyle(Qt::FlatCap);
+        p.setPen(pen);
+        p.drawLine(from.x, from.y, x, y);
+        p.restore();
+        return;
+    }
+    // Bresenham without the last point, as the system draws a one-pixel line.
+    int cx = from.x, cy = from.y;
+    const int dx = std::abs(x - cx), dy = -std::abs(y - cy);
+    const int sx = cx < x ? 1 : -1, sy = cy < y ? 1 : -1;
+    int err = dx + dy;
+    for (int n = 0; cx != x || cy != y; ++n) {
+        if (m_penStyle == PenStyle::Solid || n % 2 == 0)
+            SetPixel(cx, cy, m_penColour);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            cx += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            cy += sy;
+        }
+    }
+}
+
+SIZE Dc::GetTextExtent(std::string_view utf8) const
+{
+    return CurrentFont().TextExtent(utf8);
+}
+
+void Dc::TextOut(int x, int y, std::string_view utf8)
+{
+    const Font& font = CurrentFont();
+    const QString text = Utf8(utf8);
+    const QFontMetrics fm(font.QtFont());
+    QPainter& p = Painter();
+    p.save();
+    p.translate(x, y);
+    if (font.Escapement() != 0)
+        p.rotate(-font.Escapement() / 10.0); // the system turns counter-clockwise
+    if (m_bkMode == BkMode::Opaque)
+        p.fillRect(QRect(0, 0, fm.horizontalAdvance(text), fm.height()), ToQColor(m_bkColour));
+    p.setFont(font.QtFont());
+    p.setPen(ToQColor(m_textColour));
+    p.drawText(QPoint(0, fm.ascent()), text);
+    p.restore();
+}
+
+int Dc::DrawText(std::string_view utf8, RECT& rect, unsigned format)
+{
+    const Font& font = CurrentFont();
+    const QFontMetrics fm(font.QtFont());
+    QString text = Utf8(utf8);
+    const int flags = QtTextFlags(format);
+    if ((format & DT_END_ELLIPSIS) && (format & DT_SINGLELINE))
+        text = fm.elidedText(text, Qt::ElideRight, rect.Width(),
+                             (format & DT_NOPREFIX) ? 0 : Qt::TextShowMnemonic);
+    const QRect box = ToQRect(rect);
+    if (format & DT_CALCRECT) {
+        const int width =
+            (format & DT_WORDBREAK) && !(format & DT_SINGLELINE) ? box.width() : 0x3FFFFFFF;
+        const QRect need = fm.boundingRect(
+            QRect(box.left(), box.top(), width, 0x3FFFFFFF),
+            flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom),
+            text);
+        rect.right = rect.left + need.width();
+        rect.bottom = rect.top + need.height();
+        return need.height();
+    }
+    QPainter& p = Painter();
+    p.save();
+    p.setFont(font.QtFont());
+    QRect drawn = fm.boundingRect(box, flags, text);
+    if (m_bkMode == BkMode::Opaque)
+        p.fillRect(drawn.intersected(box), ToQColor(m_bkColour));
+    p.setPen(ToQColor(m_textColour));
+    p.drawText(box, flags, text, &drawn);
+    p.restore();
+    return drawn.height();
+}
+
+void Dc::CopyFrom(const QImage& srcImage, POINT srcOrigin, int x, int y, int w, int h, int sx,
+                  int sy, Rop rop)
+{
+    if (w <= 0 || h <= 0 || srcImage.isNull())
+        return;
+    // Clip the destination, then the source, moving both rectangles together.
+    RECT d = DeviceRect(MakeRect(x, y, w, h));
+    const int srcLeft = sx + srcOrigin.x - (x + m_origin.x);
+    const int srcTop = sy + srcOrigin.y - (y + m_origin.y);
+    const RECT srcBounds{-srcLeft, -srcTop, srcImage.width() - srcLeft, srcImage.height() - srcTop};
+    d = IntersectRects(d, srcBounds);
+    if (d.IsEmpty())
+        return;
+    const bool same = &srcImage == m_target;
+    const QImage copy = same ? srcImage.copy() : QImage(); // overlapping copies read the original
+    const QImage& src = same ? copy : srcImage;
+    for (int row = d.top; row < d.bottom; ++row) {
+        const auto* s = reinterpret_cast<const std::uint32_t*>(src.constScanLine(row + srcTop)) +
+                        (d.left + srcLeft);
+        std::uint32_t* t = Row(row) + d.left;
+        const int n = d.Width();
+        switch (rop) {
+        case Rop::SrcCopy:
+            for (int i = 0; i < n; ++i)
+                t[i] = s[i] | kOpaque;
+            break;
+        case Rop::SrcAnd:
+            for (int i = 0; i < n; ++i)
+                t[i] = (t[i] & s[i]) | kOpaque;
+            break;
+        case Rop::SrcPaint:
+            for (int i = 0; i < n; ++i)
+                t[i] = t[i] | s[i] | kOpaque;
+            break;
+        case Rop::SrcInvert:
+            for (int i = 0; i < n; ++i)
+                t[i] = (t[i] ^ s[i]) | kOpaque;
+            break;
+        }
+    }
+}
+
+void Dc::BitBlt(int x, int y, int w, int h, const Dc& src, int sx, int sy, Rop rop)
+{
+    CopyFrom(src.Target(), src.m_origin, x, y, w, h, sx, sy, rop);
+}
+
+void Dc::BitBlt(int x, int y, int w, int h, const Bitmap& src, int sx, int sy, Rop rop)
+{
+    CopyFrom(src.Image(), POINT{}, x, y, w, h, sx, sy, rop);
+}
+
+void Dc::StretchBlt(int x, int y, int w, int h, const Bitmap& src, int sx, int sy, int sw, int sh,
+                    bool smooth)
+{
+    if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0 || src.IsNull())
+        return;
+    if (w == sw && h == sh) {
+        BitBlt(x, y, w, h, src, sx, sy);
+        return;
+    }
+    QPainter& p = Painter();
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(QRect(x, y, w, h), src.Image(), QRect(sx, sy, sw, sh));
+    p.restore();
+}
+
+void Dc::StretchBlt(int x, int y, int w, int h, const Dc& src, int sx, int sy, int sw, int sh,
+                    bool smooth)
+{
+    const QImage& image = src.Target();
+    StretchBlt(x, y, w, h, Bitmap(image), sx + src.m_origin.x, sy + src.m_origin.y, sw, sh, smooth);
+}
+
+void Dc::DrawImage(const RECT& dst, const QImage& image, const RECT& src, bool smooth,
+                   double opacity)
+{
+    if (dst.IsEmpty() || src.IsEmpty() || image.isNull())
+        return;
+    QPainter& p = Painter();
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    p.setOpacity(opacity);
+    p.drawImage(ToQRect(dst), image, ToQRect(src));
+    p.restore();
+}
+
+} // namespace plat
