@@ -337,27 +337,49 @@ int Dc::DrawText(std::string_view utf8, RECT& rect, unsigned format)
     return drawn.height();
 }
 
+Dc::CopyArea Dc::ClipCopy(const QImage& src, POINT srcOrigin, int x, int y, int w, int h, int sx,
+                          int sy) const
+{
+    CopyArea area;
+    if (w <= 0 || h <= 0 || src.isNull())
+        return area;
+    // Clip the destination, then the source, moving both rectangles together.
+    area.dx = sx + srcOrigin.x - (x + m_origin.x);
+    area.dy = sy + srcOrigin.y - (y + m_origin.y);
+    const RECT srcBounds{-area.dx, -area.dy, src.width() - area.dx, src.height() - area.dy};
+    area.dst = IntersectRects(DeviceRect(MakeRect(x, y, w, h)), srcBounds);
+    return area;
+}
+
+namespace
+{
+
+const std::uint32_t* SrcRow(const QImage& image, int y, int x)
+{
+    return reinterpret_cast<const std::uint32_t*>(image.constScanLine(y)) + x;
+}
+
+// A mask pixel counts as white when it is bright; masks are black and white.
+bool IsWhite(std::uint32_t p)
+{
+    return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) >= 384;
+}
+
+} // namespace
+
 void Dc::CopyFrom(const QImage& srcImage, POINT srcOrigin, int x, int y, int w, int h, int sx,
                   int sy, Rop rop)
 {
-    if (w <= 0 || h <= 0 || srcImage.isNull())
-        return;
-    // Clip the destination, then the source, moving both rectangles together.
-    RECT d = DeviceRect(MakeRect(x, y, w, h));
-    const int srcLeft = sx + srcOrigin.x - (x + m_origin.x);
-    const int srcTop = sy + srcOrigin.y - (y + m_origin.y);
-    const RECT srcBounds{-srcLeft, -srcTop, srcImage.width() - srcLeft, srcImage.height() - srcTop};
-    d = IntersectRects(d, srcBounds);
-    if (d.IsEmpty())
+    const CopyArea a = ClipCopy(srcImage, srcOrigin, x, y, w, h, sx, sy);
+    if (a.dst.IsEmpty())
         return;
     const bool same = &srcImage == m_target;
     const QImage copy = same ? srcImage.copy() : QImage(); // overlapping copies read the original
     const QImage& src = same ? copy : srcImage;
-    for (int row = d.top; row < d.bottom; ++row) {
-        const auto* s = reinterpret_cast<const std::uint32_t*>(src.constScanLine(row + srcTop)) +
-                        (d.left + srcLeft);
-        std::uint32_t* t = Row(row) + d.left;
-        const int n = d.Width();
+    const int n = a.dst.Width();
+    for (int row = a.dst.top; row < a.dst.bottom; ++row) {
+        const std::uint32_t* s = SrcRow(src, row + a.dy, a.dst.left + a.dx);
+        std::uint32_t* t = Row(row) + a.dst.left;
         switch (rop) {
         case Rop::SrcCopy:
             for (int i = 0; i < n; ++i)
@@ -375,6 +397,86 @@ void Dc::CopyFrom(const QImage& srcImage, POINT srcOrigin, int x, int y, int w, 
             for (int i = 0; i < n; ++i)
                 t[i] = (t[i] ^ s[i]) | kOpaque;
             break;
+        }
+    }
+}
+
+void Dc::KeyedFrom(const QImage& src, POINT srcOrigin, int x, int y, int w, int h, int sx, int sy,
+                   COLORREF key)
+{
+    const CopyArea a = ClipCopy(src, srcOrigin, x, y, w, h, sx, sy);
+    if (a.dst.IsEmpty())
+        return;
+    const std::uint32_t k = ToQRgb(key) & 0xFFFFFF;
+    const int n = a.dst.Width();
+    for (int row = a.dst.top; row < a.dst.bottom; ++row) {
+        const std::uint32_t* s = SrcRow(src, row + a.dy, a.dst.left + a.dx);
+        std::uint32_t* t = Row(row) + a.dst.left;
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t p = s[i] & 0xFFFFFF;
+            t[i] = p == k ? t[i] : (p | kOpaque);
+        }
+    }
+}
+
+void Dc::MaskedFrom(const QImage& src, POINT srcOrigin, const QImage& mask, POINT maskOrigin, int x,
+                    int y, int w, int h, int sx, int sy)
+{
+    CopyArea a = ClipCopy(src, srcOrigin, x, y, w, h, sx, sy);
+    const CopyArea m = ClipCopy(mask, maskOrigin, x, y, w, h, sx, sy);
+    a.dst = IntersectRects(a.dst, m.dst);
+    if (a.dst.IsEmpty())
+        return;
+    const int n = a.dst.Width();
+    for (int row = a.dst.top; row < a.dst.bottom; ++row) {
+        const std::uint32_t* s = SrcRow(src, row + a.dy, a.dst.left + a.dx);
+        const std::uint32_t* k = SrcRow(mask, row + m.dy, a.dst.left + m.dx);
+        std::uint32_t* t = Row(row) + a.dst.left;
+        for (int i = 0; i < n; ++i)
+            if (!IsWhite(k[i]))
+                t[i] = s[i] | kOpaque;
+    }
+}
+
+void Dc::KeyedBlt(int x, int y, int w, int h, const Dc& src, int sx, int sy, COLORREF key)
+{
+    KeyedFrom(src.Target(), src.m_origin, x, y, w, h, sx, sy, key);
+}
+
+void Dc::KeyedBlt(int x, int y, int w, int h, const Bitmap& src, int sx, int sy, COLORREF key)
+{
+    KeyedFrom(src.Image(), POINT{}, x, y, w, h, sx, sy, key);
+}
+
+void Dc::MaskedBlt(int x, int y, int w, int h, const Dc& src, const Dc& mask, int sx, int sy)
+{
+    MaskedFrom(src.Target(), src.m_origin, mask.Target(), mask.m_origin, x, y, w, h, sx, sy);
+}
+
+void Dc::MaskedBlt(int x, int y, int w, int h, const Bitmap& src, const Bitmap& mask, int sx,
+                   int sy)
+{
+    MaskedFrom(src.Image(), POINT{}, mask.Image(), POINT{}, x, y, w, h, sx, sy);
+}
+
+void Dc::Tile(const RECT& r, const Bitmap& tile)
+{
+    const RECT d = DeviceRect(r);
+    if (d.IsEmpty() || tile.IsNull())
+        return;
+    const int tw = tile.Width(), th = tile.Height();
+    auto mod = [](int v, int m) { return ((v % m) + m) % m; };
+    for (int row = d.top; row < d.bottom; ++row) {
+        const int ly = row - m_origin.y;
+        const std::uint32_t* s = SrcRow(tile.Image(), mod(ly, th), 0);
+        std::uint32_t* t = Row(row);
+        int x = d.left;
+        while (x < d.right) {
+            const int bx = mod(x - m_origin.x, tw);
+            const int n = std::min(tw - bx, d.right - x);
+            for (int i = 0; i < n; ++i)
+                t[x + i] = s[bx + i] | kOpaque;
+            x += n;
         }
     }
 }

@@ -110,6 +110,17 @@ public:
                     bool smooth = false);
     void StretchBlt(int x, int y, int w, int h, const Dc& src, int sx, int sy, int sw, int sh,
                     bool smooth = false);
+    // Colour-keyed copy: source pixels of the key colour leave the destination as it is.
+    void KeyedBlt(int x, int y, int w, int h, const Dc& src, int sx, int sy, COLORREF key);
+    void KeyedBlt(int x, int y, int w, int h, const Bitmap& src, int sx, int sy, COLORREF key);
+    // Copy through a mask read at the source's (sx, sy): where the mask is white the destination
+    // stays, elsewhere (black) the source is copied.
+    void MaskedBlt(int x, int y, int w, int h, const Dc& src, const Dc& mask, int sx, int sy);
+    void MaskedBlt(int x, int y, int w, int h, const Bitmap& src, const Bitmap& mask, int sx,
+                   int sy);
+    // Fills the rectangle with the bitmap repeated, anchored to the logical origin: the point
+    // (x, y) shows the bitmap's pixel (x mod width, y mod height).
+    void Tile(const RECT& r, const Bitmap& tile);
     // An image with alpha, blended over the destination; `opacity` scales its alpha.
     void DrawImage(const RECT& dst, const QImage& image, const RECT& src, bool smooth,
                    double opacity = 1.0);
@@ -124,8 +135,21 @@ private:
     void EndPainter();
     // Image scan line for writing; ends the painter first so the pixels stay in one buffer.
     std::uint32_t* Row(int y);
+    // Where a copy of w x h from a source image lands: the destination rectangle in image pixels
+    // after every clip, and the offset from it to the source's pixels.
+    struct CopyArea {
+        RECT dst;
+        int dx = 0;
+        int dy = 0;
+    };
+    CopyArea ClipCopy(const QImage& src, POINT srcOrigin, int x, int y, int w, int h, int sx,
+                      int sy) const;
     void CopyFrom(const QImage& srcImage, POINT srcOrigin, int x, int y, int w, int h, int sx,
                   int sy, Rop rop);
+    void KeyedFrom(const QImage& src, POINT srcOrigin, int x, int y, int w, int h, int sx, int sy,
+                   COLORREF key);
+    void MaskedFrom(const QImage& src, POINT srcOrigin, const QImage& mask, POINT maskOrigin, int x,
+                    int y, int w, int h, int sx, int sy);
 
     QImage* m_target;
     std::unique_ptr<QPainter> m_painter;

@@ -1,0 +1,82 @@
+#include "platform/gui/Blit.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace
+{
+
+struct ScreenDpi {
+    int x = 96;
+    int y = 96;
+};
+
+const ScreenDpi& Dpi()
+{
+    static const ScreenDpi dpi = [] {
+        ScreenDpi d;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            d.x = static_cast<int>(screen->logicalDotsPerInchX());
+            d.y = static_cast<int>(screen->logicalDotsPerInchY());
+        }
+        return d;
+    }();
+    return dpi;
+}
+
+} // namespace
+
+void DrawHLine(plat::Dc& dc, COLORREF colour, int x1, int x2, int y)
+{
+    if (x1 <= x2)
+        dc.FillSolidRect(RECT{x1, y, x2, y + 1}, colour);
+    else
+        dc.FillSolidRect(RECT{x2 + 1, y, x1 + 1, y + 1}, colour);
+}
+
+void TransparentBltDC(plat::Dc& dst, int x, int y, int w, int h, const plat::Dc& src, int sx,
+                      int sy, COLORREF key)
+{
+    dst.KeyedBlt(x, y, w, h, src, sx, sy, key);
+}
+
+void TransparentBltBitmap(plat::Dc& dst, int x, int y, int w, int h, plat::Bitmap& bitmap,
+                          COLORREF key)
+{
+    dst.KeyedBlt(x, y, w, h, bitmap, 0, 0, key);
+    const int cw = std::min(w, bitmap.Width()), ch = std::min(h, bitmap.Height());
+    for (int by = 0; by < ch; ++by)
+        for (int bx = 0; bx < cw; ++bx)
+            if (bitmap.GetPixel(bx, by) == key)
+                bitmap.SetPixel(bx, by, 0);
+}
+
+void MaskedBltDC(plat::Dc& dst, int x, int y, int w, int h, const plat::Dc& src,
+                 const plat::Dc& mask, int sx, int sy)
+{
+    dst.MaskedBlt(x, y, w, h, src, mask, sx, sy);
+}
+
+void TileBitmap(plat::Dc& dc, const RECT& rect, const plat::Bitmap& bitmap, COLORREF colour)
+{
+    if (bitmap.Width() == 0)
+        dc.FillSolidRect(rect, colour);
+    else
+        dc.Tile(rect, bitmap);
+}
+
+void GetTextSize(SIZE& out, plat::Dc& dc, const plat::Font& font, std::string_view utf8)
+{
+    const plat::Font* old = dc.SelectFont(&font);
+    out = dc.GetTextExtent(utf8);
+    dc.SelectFont(old);
+}
+
+int DpiScaleX(int n)
+{
+    return plat::ScaleForDpi(n, Dpi().x);
+}
+int DpiScaleY(int n)
+{
+    return plat::ScaleForDpi(n, Dpi().y);
+}

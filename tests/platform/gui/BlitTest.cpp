@@ -1,0 +1,143 @@
+#include "platform/gui/Blit.h"
+
+#include <gtest/gtest.h>
+
+#include "GuiTestApp.h"
+#include "platform/gui/Bitmap.h"
+#include "platform/gui/Dc.h"
+
+namespace
+{
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = 0;
+
+// A 4 x 1 source: red, key, green, key.
+plat::Bitmap KeyedSource(COLORREF key)
+{
+    plat::Bitmap b(4, 1, key);
+    b.SetPixel(0, 0, kRed);
+    b.SetPixel(2, 0, kGreen);
+    return b;
+}
+
+} // namespace
+
+TEST(Blit, KeyedCopyKeepsDestinationUnderKeyPixels)
+{
+    plat::Bitmap dst(6, 3, kBlue);
+    plat::Dc d(dst);
+    plat::Bitmap srcBitmap = KeyedSource(kMagenta);
+    plat::Dc s(srcBitmap);
+    TransparentBltDC(d, 1, 1, 4, 1, s, 0, 0, kMagenta);
+    const COLORREF row[6] = {kBlue, kRed, kBlue, kGreen, kBlue, kBlue};
+    for (int x = 0; x < 6; ++x)
+        EXPECT_EQ(row[x], dst.GetPixel(x, 1)) << x;
+    EXPECT_EQ(kBlue, dst.GetPixel(1, 0));
+    EXPECT_EQ(kMagenta, srcBitmap.GetPixel(1, 0)) << "the context copy leaves its source alone";
+}
+
+TEST(Blit, KeyedBitmapCopyTurnsKeyPixelsOfTheBitmapBlack)
+{
+    plat::Bitmap dst(4, 1, kBlue);
+    plat::Dc d(dst);
+    plat::Bitmap bitmap = KeyedSource(kMagenta);
+    TransparentBltBitmap(d, 0, 0, 4, 1, bitmap, kMagenta);
+    EXPECT_EQ(kRed, dst.GetPixel(0, 0));
+    EXPECT_EQ(kBlue, dst.GetPixel(1, 0));
+    EXPECT_EQ(kBlack, bitmap.GetPixel(1, 0));
+    EXPECT_EQ(kBlack, bitmap.GetPixel(3, 0));
+    EXPECT_EQ(kGreen, bitmap.GetPixel(2, 0));
+
+    // With black as key, as every caller uses it, a second copy looks the same.
+    plat::Bitmap again(4, 1, kBlue);
+    plat::Dc a(again);
+    TransparentBltBitmap(a, 0, 0, 4, 1, bitmap, kBlack);
+    EXPECT_EQ(kBlue, again.GetPixel(1, 0));
+    EXPECT_EQ(kGreen, again.GetPixel(2, 0));
+}
+
+TEST(Blit, MaskWhiteKeepsBlackCopiesReadAtTheSourceOffset)
+{
+    plat::Bitmap dst(3, 1, kBlue);
+    plat::Dc d(dst);
+    // Source and mask are 5 wide; the copy reads both from x = 2.
+    plat::Bitmap src(5, 1, kRed);
+    plat::Bitmap mask(5, 1, kWhite);
+    mask.SetPixel(2, 0, kBlack);
+    mask.SetPixel(4, 0, kBlack);
+    plat::Dc s(src), m(mask);
+    MaskedBltDC(d, 0, 0, 3, 1, s, m, 2, 0);
+    EXPECT_EQ(kRed, dst.GetPixel(0, 0));
+    EXPECT_EQ(kBlue, dst.GetPixel(1, 0));
+    EXPECT_EQ(kRed, dst.GetPixel(2, 0));
+}
+
+TEST(Blit, TilingIsAnchoredToTheContextOrigin)
+{
+    // An 8 x 1 tile whose pixel i has red = i: the colour tells which column shows.
+    plat::Bitmap tile(8, 2, 0);
+    for (int x = 0; x < 8; ++x) {
+        tile.SetPixel(x, 0, RGB(x, 0, 0));
+        tile.SetPixel(x, 1, RGB(x, 1, 0));
+    }
+    plat::Bitmap dst(40, 4, kBlue);
+    plat::Dc d(dst);
+    TileBitmap(d, RECT{13, 1, 30, 3}, tile, kWhite);
+    EXPECT_EQ(RGB(5, 1, 0), dst.GetPixel(13, 1)) << "x = 13 starts with column 5, y = 1 row 1";
+    EXPECT_EQ(RGB(0, 1, 0), dst.GetPixel(16, 1));
+    EXPECT_EQ(RGB(5, 0, 0), dst.GetPixel(29, 2));
+    EXPECT_EQ(kBlue, dst.GetPixel(30, 1));
+    EXPECT_EQ(kBlue, dst.GetPixel(12, 1));
+
+    // A moved origin moves the anchor with it; negative logical points wrap the right way.
+    d.SetViewportOrg(3, 0);
+    TileBitmap(d, RECT{-3, 0, 2, 1}, tile, kWhite);
+    EXPECT_EQ(RGB(5, 0, 0), dst.GetPixel(0, 0));
+    EXPECT_EQ(RGB(0, 0, 0), dst.GetPixel(3, 0));
+
+    // Without a bitmap the colour fills.
+    TileBitmap(d, RECT{0, 3, 2, 4}, plat::Bitmap(), kGreen);
+    EXPECT_EQ(kGreen, dst.GetPixel(3, 3));
+}
+
+TEST(Blit, HorizontalLineExcludesItsEndPoint)
+{
+    plat::Bitmap dst(10, 2, kWhite);
+    plat::Dc d(dst);
+    DrawHLine(d, kRed, 2, 6, 1);
+    DrawHLine(d, kBlue, 6, 2, 0);
+    for (int x = 0; x < 10; ++x) {
+        EXPECT_EQ(x >= 2 && x < 6 ? kRed : kWhite, dst.GetPixel(x, 1)) << x;
+        EXPECT_EQ(x > 2 && x <= 6 ? kBlue : kWhite, dst.GetPixel(x, 0)) << x;
+    }
+}
+
+TEST(Blit, CopiesClipToBothImagesAndToTheClipRectangle)
+{
+    plat::Bitmap dst(4, 4, kWhite);
+    plat::Dc d(dst);
+    plat::Bitmap src(3, 3, kRed);
+    d.SetClipRect(RECT{0, 0, 2, 4});
+    d.BitBlt(-1, 1, 10, 10, src, 0, 0);
+    EXPECT_EQ(kRed, dst.GetPixel(0, 1));
+    EXPECT_EQ(kRed, dst.GetPixel(1, 3));
+    EXPECT_EQ(kWhite, dst.GetPixel(2, 1)) << "outside the clip";
+    EXPECT_EQ(kWhite, dst.GetPixel(0, 0));
+    d.ResetClip();
+    d.BitBlt(2, 0, 5, 1, src, 2, 0); // only one source column is there
+    EXPECT_EQ(kRed, dst.GetPixel(2, 0));
+    EXPECT_EQ(kWhite, dst.GetPixel(3, 0));
+}
+
+TEST(Blit, DpiScalingTruncates)
+{
+    EXPECT_EQ(125, plat::ScaleForDpi(100, 120));
+    EXPECT_EQ(100, plat::ScaleForDpi(100, 96));
+    EXPECT_EQ(1, plat::ScaleForDpi(1, 120));
+    EXPECT_EQ(-1, plat::ScaleForDpi(-1, 120));
+}

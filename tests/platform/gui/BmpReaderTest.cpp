@@ -1,0 +1,163 @@
+#include "platform/gui/BmpReader.h"
+
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+
+#include "GuiTestApp.h"
+#include "platform/gui/Bitmap.h"
+
+namespace
+{
+
+std::vector<std::uint8_t> SaveWithQt(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format));
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+// A 3 x 2 picture with distinct colours, the reference every depth is compared against.
+QImage Reference()
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    const QRgb colours[6] = {qRgb(255, 0, 0),     qRgb(0, 255, 0), qRgb(0, 0, 255),
+                             qRgb(255, 255, 255), qRgb(0, 0, 0),   qRgb(255, 0, 255)};
+    for (int i = 0; i < 6; ++i)
+        image.setPixel(i % 3, i / 3, colours[i]);
+    return image;
+}
+
+void ExpectSame(const QImage& expected, const QImage& actual)
+{
+    ASSERT_EQ(expected.size(), actual.size());
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            EXPECT_EQ(expected.pixel(x, y) | 0xFF000000u, actual.pixel(x, y)) << x << "," << y;
+}
+
+// Little-endian helpers for hand-made fixtures.
+void Put16(std::vector<std::uint8_t>& v, std::uint16_t x)
+{
+    v.push_back(x & 0xFF);
+    v.push_back(x >> 8);
+}
+void Put32(std::vector<std::uint8_t>& v, std::uint32_t x)
+{
+    for (int i = 0; i < 4; ++i)
+        v.push_back((x >> (8 * i)) & 0xFF);
+}
+std::vector<std::uint8_t> InfoHeader(std::int32_t w, std::int32_t h, std::uint16_t bpp,
+                                     std::uint32_t colours)
+{
+    std::vector<std::uint8_t> v;
+    Put32(v, 40);
+    Put32(v, static_cast<std::uint32_t>(w));
+    Put32(v, static_cast<std::uint32_t>(h));
+    Put16(v, 1);
+    Put16(v, bpp);
+    for (std::uint32_t x : {0u, 0u, 0u, 0u, colours, 0u})
+        Put32(v, x);
+    return v;
+}
+
+} // namespace
+
+TEST(BmpReader, ReadsWhatQtWritesAtEveryDepth)
+{
+    plat_test::GuiApp();
+    const QImage ref = Reference();
+    struct Case {
+        const char* name;
+        QImage image;
+    };
+    const QImage mono = ref.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    const Case cases[] = {
+        {"1 bit", mono},
+        {"8 bit", ref.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither)},
+        {"24 bit", ref.convertToFormat(QImage::Format_RGB888)},
+        {"32 bit", ref},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bytes = SaveWithQt(c.image, "BMP");
+        const auto read = plat::ReadBmp(bytes);
+        ASSERT_TRUE(read.has_value());
+        ExpectSame(c.image.convertToFormat(QImage::Format_RGB32), *read);
+    }
+}
+
+TEST(BmpReader, ReadsFourBitPackedDibTopDown)
+{
+    // A resource-style DIB (no file header), 4 bits, top-down, 3 x 2, two palette colours.
+    std::vector<std::uint8_t> dib = InfoHeader(3, -2, 4, 2);
+    Put32(dib, 0x000000FF); // index 0: blue (entries are B, G, R, 0)
+    Put32(dib, 0x0000FF00); // index 1: green
+    for (std::uint8_t row : {0x01, 0x10}) {
+        dib.push_back(row);
+        dib.push_back(0x00);
+        dib.push_back(0);
+        dib.push_back(0);
+    }
+    const auto read = plat::ReadBmp(dib);
+    ASSERT_TRUE(read.has_value());
+    const QRgb blue = qRgb(0, 0, 255), green = qRgb(0, 255, 0);
+    EXPECT_EQ(blue, read->pixel(0, 0));
+    EXPECT_EQ(green, read->pixel(1, 0));
+    EXPECT_EQ(blue, read->pixel(2, 0));
+    EXPECT_EQ(green, read->pixel(0, 1));
+    EXPECT_EQ(blue, read->pixel(1, 1));
+}
+
+TEST(BmpReader, RefusesBrokenInput)
+{
+    const std::vector<std::uint8_t> whole = [] {
+        std::vector<std::uint8_t> d = InfoHeader(2, 2, 24, 0);
+        d.resize(d.size() + 16, 0x7F);
+        return d;
+    }();
+    ASSERT_TRUE(plat::ReadBmp(whole).has_value());
+
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Case> cases = {
+        {"empty", {}},
+        {"short pixels", std::vector<std::uint8_t>(whole.begin(), whole.end() - 1)},
+        {"zero width", InfoHeader(0, 2, 24, 0)},
+        {"huge", InfoHeader(100000, 100000, 24, 0)},
+        {"bad depth", InfoHeader(2, 2, 7, 0)},
+        {"palette too big", InfoHeader(2, 2, 1, 3)},
+        {"file header only", {'B', 'M', 0, 0}},
+    };
+    std::vector<std::uint8_t> rle = InfoHeader(2, 2, 8, 0);
+    rle[16] = 1; // BI_RLE8
+    cases.push_back({"rle", rle});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(plat::ReadBmp(c.bytes).has_value());
+    }
+}
+
+TEST(Bitmap, LoadsBmpAndPngBytesAndGivesNullOtherwise)
+{
+    plat_test::GuiApp();
+    const QImage ref = Reference();
+    for (const char* format : {"BMP", "PNG"}) {
+        SCOPED_TRACE(format);
+        const plat::Bitmap b = plat::LoadBitmapBytes(SaveWithQt(ref, format));
+        ASSERT_FALSE(b.IsNull());
+        EXPECT_EQ(RGB(255, 0, 255), b.GetPixel(2, 1));
+        EXPECT_EQ(CLR_INVALID, b.GetPixel(3, 0));
+    }
+    const std::vector<std::uint8_t> junk = {1, 2, 3};
+    EXPECT_TRUE(plat::LoadBitmapBytes(junk).IsNull());
+    EXPECT_TRUE(plat::LoadBitmapFile("/nonexistent/x.bmp").IsNull());
+}
