@@ -241,29 +241,26 @@ UINT COwnerDrawMenu::GetMenuItemID(int position) const
     return static_cast<UINT>(item->commandId);
 }
 
-UINT COwnerDrawMenu::EnableMenuItem(UINT item, UINT flags)
+UINT COwnerDrawMenu::ChangeState(UINT item, UINT flags, UINT mask)
 {
     COwnerDrawMenu* level = nullptr;
     int position = -1;
     COwnerDrawMenuItem* record = Resolve(item, flags, level, position);
     if (!record)
         return kNoItem;
-    const UINT previous = record->flags & (MF_GRAYED | MF_DISABLED);
-    record->flags =
-        (record->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+    const UINT previous = record->flags & mask;
+    record->flags = (record->flags & ~mask) | (flags & mask);
     return previous;
+}
+
+UINT COwnerDrawMenu::EnableMenuItem(UINT item, UINT flags)
+{
+    return ChangeState(item, flags, MF_GRAYED | MF_DISABLED);
 }
 
 UINT COwnerDrawMenu::CheckMenuItem(UINT item, UINT flags)
 {
-    COwnerDrawMenu* level = nullptr;
-    int position = -1;
-    COwnerDrawMenuItem* record = Resolve(item, flags, level, position);
-    if (!record)
-        return kNoItem;
-    const UINT previous = record->flags & MF_CHECKED;
-    record->flags = (record->flags & ~MF_CHECKED) | (flags & MF_CHECKED);
-    return previous;
+    return ChangeState(item, flags, MF_CHECKED);
 }
 
 UINT COwnerDrawMenu::GetMenuState(UINT item, UINT flags)

@@ -133,6 +133,8 @@ private:
                  std::unique_ptr<COwnerDrawMenu> subMenu);
     COwnerDrawMenuItem* Resolve(UINT item, UINT flags, COwnerDrawMenu*& level, int& position);
     void RemoveAt(int position);
+    // Sets the state bits of `mask` to those of `flags`; the previous bits.
+    UINT ChangeState(UINT item, UINT flags, UINT mask);
 
     std::vector<std::unique_ptr<COwnerDrawMenuItem>> m_items;
     int m_iconWidth = 16;
