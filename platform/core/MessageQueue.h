@@ -9,8 +9,8 @@
 
 // Per-thread FIFO message queues. A thread's queue is made on its first call into this layer
 // (any call below, or CreateWindowHandle) and ends with the thread, freeing what is still queued.
-// Reading order: messages sent from other threads, then posted messages in FIFO order (a quit
-// request after those already queued), then due timers (see Timer.h).
+// Reading order: messages sent from other threads, then posted messages in FIFO order, then a
+// quit request once no posted message is left, then due timers (see Timer.h).
 
 struct MSG {
     plat::WindowHandle hwnd; // 0 for a thread message
@@ -50,7 +50,7 @@ BOOL PeekMessage(MSG* msg, plat::WindowHandle hwnd, UINT filterMin, UINT filterM
 // Hands a window message to its receiver; a thread message, a dead handle or an unhandled
 // message has its payload freed. Returns the handler's result or 0.
 LRESULT DispatchMessage(const MSG* msg);
-// Asks the calling thread's loop to end with exitCode once the messages queued before are read.
+// Asks the calling thread's loop to end with exitCode once no posted message is left.
 void PostQuitMessage(int exitCode);
 
 namespace plat

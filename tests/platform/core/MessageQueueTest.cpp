@@ -121,16 +121,18 @@ TEST(MessageQueue, PayloadsAreFreedWhenNobodyTakesThem)
     {
         SCOPED_TRACE("the receiving thread ends with it queued");
         DWORD id = 0;
-        std::promise<void> posted;
+        plat::WindowHandle itsWindow = 0;
         std::thread quiet([&] {
-            plat::EnsureMessageQueue();
+            itsWindow = plat::CreateWindowHandle(&window);
             id = GetCurrentThreadId();
+            EXPECT_EQ(plat::WindowThreadId(itsWindow), id);
             ASSERT_TRUE(
                 plat::PostThreadOwned(id, kPing, plat::ToWParam(new Tracked), 0, FreeTracked));
         });
         quiet.join();
         EXPECT_EQ(Tracked::live, 0);
         EXPECT_FALSE(PostThreadMessage(id, kPing, 0, 0));
+        EXPECT_FALSE(IsWindow(itsWindow)); // its windows ended with it
     }
 }
 
