@@ -537,6 +537,9 @@ int CTrickLogic::TrickWinner()
 int CTrickLogic::CheckPlay(int chair, const std::int32_t* selection, int, int, std::int32_t* out)
 {
     FillMinusOne(out, kListSize);
+    // Only the chair's own cards may be played (a request names them from outside).
+    if (!IsValidChair(chair) || !ChairHoldsList(chair, selection))
+        return 0;
     std::int32_t hand[kListSize];
     HandOfChair(chair, hand, kListSize);
     const int trump = m_trumpSuit;

@@ -476,7 +476,7 @@ int CTrickLogic::RemoveFromStructure(HintLists& lists, int bucket, int groups,
     } else {
         const int width = Total(rest.data()) / std::max(bucket, 1);
         ZeroInts(moved, kListSize);
-        result = MoveCounts(rest.data(), moved, groups, width, kListSize);
+        result = MoveCounts(rest.data(), moved, groups, width, kListSize) == groups;
     }
     if (Total(rest.data()) > 0)
         BuildHintLists(rest.data(), suit, lists, trump, level);
