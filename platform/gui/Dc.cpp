@@ -314,6 +314,13 @@ int Dc::DrawText(std::string_view utf8, RECT& rect, unsigned format)
         text = fm.elidedText(text, Qt::ElideRight, rect.Width(),
                              (format & DT_NOPREFIX) ? 0 : Qt::TextShowMnemonic);
     const QRect box = ToQRect(rect);
+    if ((format & DT_CALCRECT) && (format & DT_SINGLELINE || !(format & DT_WORDBREAK)) &&
+        !text.contains(QLatin1Char('\n'))) {
+        // One line measures as the system measures it: advance width by cell height.
+        rect.right = rect.left + fm.horizontalAdvance(text);
+        rect.bottom = rect.top + fm.height();
+        return fm.height();
+    }
     if (format & DT_CALCRECT) {
         const int width =
             (format & DT_WORDBREAK) && !(format & DT_SINGLELINE) ? box.width() : 0x3FFFFFFF;

@@ -111,3 +111,10 @@ int Font::Ascent() const
 }
 
 } // namespace plat
+
+// Fontconfig keeps the caches it builds for Qt until the process ends; the leak checker of the
+// sanitizer builds would report them in every program that draws text.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
