@@ -1,0 +1,180 @@
+#include "framework/HallLink.h"
+
+#include <chrono>
+
+#include "platform/core/MessageIds.h"
+
+namespace fw
+{
+
+CHallLink::CHallLink(std::unique_ptr<plat::HallChannel> channel, const plat::Key128& hallKey)
+    : m_channel(std::move(channel))
+    , m_key(hallKey)
+{
+}
+
+CHallLink::~CHallLink()
+{
+    StopReader();
+    m_key.fill(0);
+}
+
+bool CHallLink::IsHallWindow() const
+{
+    return m_channel != nullptr && m_channel->IsOpen();
+}
+
+bool CHallLink::NotifyHallWindow(std::uint32_t frameWindow, int tableNo)
+{
+    return PostToHall(WM_HALL_GAMEWND, frameWindow, tableNo);
+}
+
+bool CHallLink::PostToHall(std::uint32_t message, std::uint32_t frameWindow, std::int32_t value)
+{
+    if (!IsHallWindow())
+        return false;
+    plat::HallPacket p;
+    p.message = message;
+    p.wParam = frameWindow;
+    p.lParam = value;
+    return m_channel->Send(p, kSendTimeoutMs);
+}
+
+bool CHallLink::SendCopyData(std::uint32_t kind, std::uint32_t wParam,
+                             std::vector<std::uint8_t> record)
+{
+    if (!IsHallWindow())
+        return false;
+    plat::HallPacket p;
+    p.type = plat::HallPacket::Type::CopyData;
+    p.message = kind;
+    p.wParam = wParam;
+    p.record = std::move(record);
+    return m_channel->Send(p, kSendTimeoutMs);
+}
+
+bool CHallLink::ReportToHall(const GameExitReport& report)
+{
+    return SendCopyData(report.Kind(), report.window, report.Bytes());
+}
+
+bool CHallLink::SendToHall(const HallUrlRequest& request)
+{
+    if (!IsHallWindow())
+        return false;
+    // The cipher text has one block more than the record; the hall reads the 544 bytes only.
+    std::vector<std::uint8_t> cipher = EncipherHallRecord(m_key, request.Bytes());
+    if (cipher.size() < HallUrlRequest::kSize)
+        return false;
+    cipher.resize(HallUrlRequest::kSize);
+    SendCopyData(plat::COPYDATA_OPENURL, request.window, std::move(cipher));
+    return true;
+}
+
+std::string CHallLink::RequestSign(std::uint32_t replyWindow, int userId, int timeoutMs)
+{
+    if (!IsHallWindow())
+        return {};
+    std::unique_lock lock(m_signMutex);
+    // Tokens are a counter that skips 0: a 32-bit value the hall echoes, never an address.
+    if (++m_lastToken == 0)
+        ++m_lastToken;
+    SignRequest& request = m_signRequests.emplace_back();
+    request.token = m_lastToken;
+    request.userId = userId;
+    lock.unlock();
+
+    if (PostToHall(WM_HALL_SIGN, replyWindow, static_cast<std::int32_t>(request.token))) {
+        lock.lock();
+        if (m_signAnswered.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                    [&] { return request.answered; }))
+            return request.answer;
+    }
+    return {};
+}
+
+bool CHallLink::HandleSignReply(std::span<const std::uint8_t> plain)
+{
+    SignReply reply;
+    if (!SignReply::Read(plain, reply))
+        return false;
+    std::lock_guard lock(m_signMutex);
+    for (SignRequest& request : m_signRequests) {
+        if (request.token != reply.token)
+            continue;
+        // A reply for another user still releases the waiting request, without an answer.
+        if (!request.answered && reply.userId == request.userId)
+            request.answer = reply.signature;
+        request.answered = true;
+        m_signAnswered.notify_all();
+        return true;
+    }
+    return false;
+}
+
+std::size_t CHallLink::PendingSignRequests() const
+{
+    std::lock_guard lock(m_signMutex);
+    return m_signRequests.size();
+}
+
+void CHallLink::StartReader(RecordHandler onRecord, std::function<void()> onClosed)
+{
+    if (m_channel == nullptr || m_reader.joinable())
+        return;
+    m_stopping = false;
+    m_reader = std::thread(
+        [this, onRecord = std::move(onRecord), onClosed = std::move(onClosed)]() mutable {
+            ReadLoop(std::move(onRecord), std::move(onClosed));
+        });
+}
+
+void CHallLink::StopReader()
+{
+    if (!m_reader.joinable())
+        return;
+    m_stopping = true;
+    m_channel->Interrupt();
+    m_reader.join();
+}
+
+void CHallLink::ReadLoop(RecordHandler onRecord, std::function<void()> onClosed)
+{
+    while (!m_stopping) {
+        plat::HallPacket packet;
+        switch (m_channel->ReceivePacket(packet, -1)) {
+        case plat::HallChannel::Receive::Packet:
+            Take(std::move(packet), onRecord);
+            break;
+        case plat::HallChannel::Receive::Closed:
+            if (onClosed)
+                onClosed();
+            return;
+        default:
+            break;
+        }
+    }
+}
+
+void CHallLink::Take(plat::HallPacket&& packet, const RecordHandler& onRecord)
+{
+    // The hall sends the client copy-data only; a kind the client does not know is ignored, and
+    // a payload that does not decipher to a whole record is dropped before any handler sees it.
+    if (packet.type != plat::HallPacket::Type::CopyData)
+        return;
+    const std::optional<std::size_t> minSize = MinHallRecordSize(packet.message);
+    if (!minSize)
+        return;
+    std::optional<std::vector<std::uint8_t>> plain =
+        DecipherHallRecord(m_key, packet.record, *minSize);
+    if (!plain)
+        return;
+    if (packet.message == plat::COPYDATA_SIGNREPLY) {
+        HandleSignReply(*plain);
+        return;
+    }
+    if (onRecord)
+        onRecord(HallRecord{packet.message, packet.target, packet.wParam, std::move(*plain)});
+}
+
+} // namespace fw

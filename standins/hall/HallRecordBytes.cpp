@@ -1,0 +1,103 @@
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "platform/core/ByteIo.h"
+#include "platform/core/Text.h"
+#include "standins/hall/StandinHall.h"
+
+// The stand-in writes the hall's records at their offsets itself: the client's readers are
+// checked against bytes they did not make.
+namespace standin
+{
+namespace
+{
+
+constexpr std::size_t kRoomSize = 444;
+constexpr std::size_t kTableSize = 176;
+constexpr std::size_t kPlayerSize = 320;
+constexpr std::size_t kTitleListSize = 360;
+constexpr int kSeats = 4;
+constexpr int kComputerBase = 9001;
+
+void PutI32(std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v)
+{
+    plat::PutU32LE(b.data() + at, static_cast<std::uint32_t>(v));
+}
+
+void PutText(std::vector<std::uint8_t>& b, std::size_t at, std::size_t size, std::string_view utf8)
+{
+    const std::string gbk = plat::Utf8ToGbk(utf8);
+    const std::string_view cut = plat::CutGbk(gbk, size - 1);
+    std::memcpy(b.data() + at, cut.data(), cut.size());
+}
+
+// The user seated at `chair`: the client's own user there, computer players elsewhere.
+int SeatedUser(const HallOptions& o, int chair)
+{
+    return (o.lookOn == 0 && chair == o.chair) ? o.user : kComputerBase + chair;
+}
+
+} // namespace
+
+std::string HallCommandLineFor(const HallOptions& o)
+{
+    char line[512];
+    std::snprintf(line, sizeof line, "\"%d|%s|%d|%u|%d|%d|%d|%d|%d|%d|%s|%d|%d|%d|%d\"",
+                  o.gameNumber, o.host.c_str(), o.room, o.hallWindow, 0, o.user, o.table, o.chair,
+                  o.lookOn, 0, plat::Utf8ToGbk(o.caption).c_str(), o.port, o.options, o.options2,
+                  o.field15);
+    return line;
+}
+
+std::vector<std::uint8_t> PlayerRecordFor(int userId, int table, int chair, int lookOn)
+{
+    std::vector<std::uint8_t> b(kPlayerSize, 0);
+    const bool computer = userId >= kComputerBase;
+    PutI32(b, 0, userId);
+    PutI32(b, 4, computer ? 0 : 1);
+    PutText(b, 20, 32, (computer ? "电脑" : "玩家") + std::to_string(userId));
+    PutText(b, 52, 16, computer ? "" : "hall");
+    PutI32(b, 72, userId % 8);
+    PutI32(b, 80, 10000 + userId % 100);
+    PutI32(b, 84, 1);
+    PutText(b, 88, 16, "新手");
+    PutI32(b, 104, 100);
+    PutI32(b, 116, 50);
+    PutI32(b, 140, table);
+    PutI32(b, 144, chair);
+    PutI32(b, 148, lookOn);
+    return b;
+}
+
+std::vector<std::uint8_t> RoomDataFor(const HallOptions& o)
+{
+    std::vector<std::uint8_t> b(kRoomSize + kTableSize, 0);
+    PutI32(b, 12, o.room);
+    PutI32(b, 16, o.options);
+    PutText(b, 20, 64, "练习房");
+    PutText(b, 84, 64, "http://127.0.0.1");
+    PutText(b, 148, 64, "http://127.0.0.1");
+    PutText(b, 212, 68, "本地大厅");
+    PutI32(b, 280, 0);
+    PutI32(b, 292, o.options2);
+    PutI32(b, 308, o.field15);
+    PutI32(b, 320, 1);
+    PutI32(b, kRoomSize + 0, o.table);
+    PutI32(b, kRoomSize + 8, kSeats);
+    PutI32(b, kRoomSize + 12, o.lookOn != 0 ? 1 : 0);
+    for (int chair = 0; chair < kSeats; ++chair) {
+        const auto p = PlayerRecordFor(SeatedUser(o, chair), o.table, chair, 0);
+        b.insert(b.end(), p.begin(), p.end());
+    }
+    if (o.lookOn != 0) {
+        const auto p = PlayerRecordFor(o.user, o.table, o.chair, 1);
+        b.insert(b.end(), p.begin(), p.end());
+    }
+    std::vector<std::uint8_t> titles(kTitleListSize, 0);
+    PutText(titles, 0, kTitleListSize, "新丁|新手|学徒|熟手|高手|大师");
+    b.insert(b.end(), titles.begin(), titles.end());
+    return b;
+}
+
+} // namespace standin

@@ -1,0 +1,188 @@
+// standin-hall: starts the client for one table and serves the hall's side of the contract.
+//
+//   standin-hall --client PATH [--hall-dir DIR] [--system-dir DIR] [--script FILE] [--stdin]
+//                [--game N] [--host H] [--port N] [--room N] [--user N] [--table N] [--chair N]
+//                [--lookon N] [--caption TEXT] [--options N] [--options2 N] [--field15 N]
+//
+// Every event goes to standard output as one line. The exit status is the client's.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/core/DeploymentSettings.h"
+#include "platform/core/HallChannel.h"
+#include "platform/core/Paths.h"
+#include "standins/hall/HallFolder.h"
+#include "standins/hall/StandinHall.h"
+
+extern char** environ;
+
+namespace
+{
+
+struct Arguments {
+    standin::HallOptions hall;
+    std::string client;
+    std::string hallDir;
+    std::string systemDir;
+    std::string script;
+    bool commandsOnStdin = false;
+};
+
+std::string Env(const char* name, const std::string& fallback)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+bool Parse(int argc, char** argv, Arguments& a)
+{
+    const std::string home = Env("HOME", ".");
+    a.systemDir = Env("HALL_SYSTEM_DIR", Env("XDG_CONFIG_HOME", home + "/.config") + "/hall");
+    a.hallDir = Env("XDG_DATA_HOME", home + "/.local/share") + "/ruvo-hall";
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (flag == "--stdin") {
+            a.commandsOnStdin = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return false;
+        const std::string value = argv[++i];
+        const int n = std::atoi(value.c_str());
+        standin::HallOptions& h = a.hall;
+        if (flag == "--client")
+            a.client = value;
+        else if (flag == "--hall-dir")
+            a.hallDir = value;
+        else if (flag == "--system-dir")
+            a.systemDir = value;
+        else if (flag == "--script")
+            a.script = value;
+        else if (flag == "--game")
+            h.gameNumber = n;
+        else if (flag == "--host")
+            h.host = value;
+        else if (flag == "--port")
+            h.port = n;
+        else if (flag == "--room")
+            h.room = n;
+        else if (flag == "--user")
+            h.user = n;
+        else if (flag == "--table")
+            h.table = n;
+        else if (flag == "--chair")
+            h.chair = n;
+        else if (flag == "--lookon")
+            h.lookOn = n;
+        else if (flag == "--caption")
+            h.caption = value;
+        else if (flag == "--options")
+            h.options = n;
+        else if (flag == "--options2")
+            h.options2 = n;
+        else if (flag == "--field15")
+            h.field15 = n;
+        else
+            return false;
+    }
+    return !a.client.empty() && a.hall.host.find('|') == std::string::npos &&
+           a.hall.caption.find('|') == std::string::npos;
+}
+
+void Log(const std::string& line)
+{
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+pid_t StartClient(const Arguments& a, int peerFd)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::strncmp(*e, "HALL_FD=", 8) != 0 && std::strncmp(*e, "HALL_SYSTEM_DIR=", 16) != 0)
+            env.emplace_back(*e);
+    }
+    env.push_back(std::string(plat::kHallFdVariable) + "=" + std::to_string(peerFd));
+    env.push_back("HALL_SYSTEM_DIR=" + a.systemDir);
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = a.client;
+    std::string line = standin::HallCommandLineFor(a.hall);
+    char* argv[] = {program.data(), line.data(), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+        return -1;
+    return pid;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Arguments a;
+    if (!Parse(argc, argv, a)) {
+        std::fprintf(stderr, "usage: standin-hall --client PATH [options]; see the source head\n");
+        return 2;
+    }
+    plat::DeploymentSettings settings;
+    const plat::SettingsResult loaded =
+        plat::LoadDeploymentSettings(plat::DeploymentSettingsPath(), settings);
+    if (loaded != plat::SettingsResult::Ok && loaded != plat::SettingsResult::Created) {
+        std::fprintf(stderr, "standin-hall: %s\n", plat::DescribeSettingsResult(loaded));
+        return 2;
+    }
+    const std::string self = plat::JoinPath(plat::ProgramDir(), "standin-hall");
+    if (!standin::PrepareHallFolder(a.hallDir, a.systemDir, self, a.hall)) {
+        std::fprintf(stderr, "standin-hall: cannot make the hall folder %s\n", a.hallDir.c_str());
+        return 2;
+    }
+
+    standin::CStandinHall hall(a.hall, settings.hallKey, Log);
+    if (!a.script.empty()) {
+        std::ifstream in(a.script);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        hall.SetStartScript(std::move(lines));
+    }
+    int peerFd = -1;
+    auto channel = plat::HallChannel::CreatePair(peerFd);
+    if (!channel) {
+        std::fprintf(stderr, "standin-hall: cannot make the hall channel\n");
+        return 2;
+    }
+    const pid_t child = StartClient(a, peerFd);
+    ::close(peerFd);
+    if (child < 0) {
+        std::fprintf(stderr, "standin-hall: cannot start %s\n", a.client.c_str());
+        return 2;
+    }
+    Log("started pid=" + std::to_string(child));
+    if (a.commandsOnStdin) {
+        std::thread([&hall] {
+            for (std::string line; std::getline(std::cin, line);)
+                hall.Command(line);
+        }).detach();
+    }
+    hall.Serve(*channel);
+    channel.reset();
+
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    Log("client exit=" + std::to_string(code));
+    return code;
+}
