@@ -164,7 +164,7 @@ int CTrickLogic::PickFollowCards(const std::int32_t* hand, int count, std::int32
         std::int32_t handCounts[kListSize] = {};
         std::int32_t picked[kListSize] = {};
         FaceCountsOfList(hand, count, handCounts);
-        FollowsStructureList(ledCards, kListSize, ledSuit, handCounts, picked, 1, trump, level);
+        FollowsStructureList(ledCards, count, ledSuit, handCounts, picked, 1, trump, level);
         std::int32_t cards[kListSize];
         const int got = CardsOfFaces(picked, hand, count, cards);
         for (int i = 0; i < got && taken < n; ++i)

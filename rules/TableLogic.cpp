@@ -569,6 +569,8 @@ int CTableLogic::ChairShare(int i, int j, int amount) const
 {
     if (i == j)
         return -amount;
+    if (!IsValidChair(i) || !IsValidChair(j))
+        return 0;
     return m_side[i] != m_side[j] ? 1 : 0;
 }
 

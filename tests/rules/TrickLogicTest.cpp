@@ -36,8 +36,8 @@ protected:
     }
     void TearDown() override { plat::SetTickSource({}); }
 
-    // One play the way the host runs it.
-    void Play(int chair)
+    // One play the way the host runs it; the flags may be updated before or after the turn moves.
+    void Play(int chair, bool flagsFirst = false)
     {
         std::int32_t cards[kListSize];
         std::int32_t type = 0, count = 0;
@@ -47,8 +47,11 @@ protected:
         m_rules.RemovePlayedCards(chair, cards);
         m_rules.RecordPlay(chair, cards, type);
         m_rules.TrickPoints(chair, cards, 0);
+        if (flagsFirst)
+            m_rules.UpdatePlayFlags();
         m_rules.AdvanceTurn();
-        m_rules.UpdatePlayFlags();
+        if (!flagsFirst)
+            m_rules.UpdatePlayFlags();
         m_played.push_back(cards[0]);
     }
 
@@ -64,7 +67,7 @@ TEST_F(TrickFlowTest, TrickLedByChairTwoRunsToLowerChairsThenTheWinner)
     m_rules.SetCurrentChair(2);
     std::vector<int> turns;
     for (int i = 0; i < 4; ++i) {
-        Play(m_rules.GetCurrentChair());
+        Play(m_rules.GetCurrentChair(), i % 2 == 1);
         turns.push_back(m_rules.GetCurrentChair());
         EXPECT_EQ((m_rules.StateFlags() & kStateTrickOpen) != 0, i < 3) << "after play " << i;
     }
