@@ -92,6 +92,11 @@ bool ReadExactly(int fd, Bytes& out, std::size_t n)
     return true;
 }
 
+Bytes T(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
 bool WriteAll(int fd, const Bytes& bytes)
 {
     return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
@@ -397,6 +402,64 @@ TEST(CProxyConnectSocket, SendAndReceiveWaitWhileTheHandshakeRuns)
     EXPECT_EQ(errno, EWOULDBLOCK);
     EXPECT_EQ(s.Detach(), -1);
     s.Close();
+}
+
+// The bind path, which the game does not use, against a real SOCKS daemon: the proxy listens,
+// reports where, and hands over the connection that arrives there.
+class BindSocket : public CProxySocket
+{
+public:
+    void OnProxyFailed(int operation) override { failedOperation = operation; }
+    void OnProxyListenReady(std::uint32_t address, std::uint16_t port) override
+    {
+        listenAddress = address;
+        listenPort = port;
+    }
+    void OnAccept(int) override { accepted = true; }
+
+    int failedOperation = PROXY_OP_NONE;
+    std::uint32_t listenAddress = 0;
+    std::uint16_t listenPort = 0;
+    bool accepted = false;
+};
+
+TEST(CProxySocket, BindThroughDanteAcceptsTheIncomingPeer)
+{
+    std::string why;
+    const auto daemon = ProxyDaemon::StartDante(kAlice, why);
+    if (!daemon)
+        GTEST_SKIP() << "proxy daemon not available: " << why;
+    for (int kind : {PROXY_KIND_SOCKS4, PROXY_KIND_SOCKS5}) {
+        SCOPED_TRACE(kind == PROXY_KIND_SOCKS4 ? "socks4" : "socks5");
+        BindSocket s;
+        ASSERT_TRUE(s.Create());
+        s.SetProxy(kind, "127.0.0.1", daemon->Port());
+        ASSERT_TRUE(s.ListenViaProxy(inet_addr("127.0.0.1")));
+        while (s.listenPort == 0 && !s.HasFailed())
+            ASSERT_TRUE(s.PumpEvents(kWaitMs));
+        ASSERT_FALSE(s.HasFailed()) << s.GetProxyError() << daemon->Log();
+        EXPECT_EQ(s.GetStep(), kind == PROXY_KIND_SOCKS4 ? 2 : 4);
+
+        Fd incoming(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = s.listenAddress;
+        at.sin_port = htons(s.listenPort);
+        ASSERT_EQ(connect(incoming.Get(), reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+        ASSERT_TRUE(WriteAll(incoming.Get(), T("ping")));
+        while (!s.accepted && !s.HasFailed())
+            ASSERT_TRUE(s.PumpEvents(kWaitMs));
+        ASSERT_TRUE(s.accepted) << s.GetProxyError() << daemon->Log();
+
+        struct Accepted : BindSocket {
+        } conn;
+        ASSERT_TRUE(s.Accept(conn));
+        EXPECT_EQ(s.GetSocket(), -1);
+        Fd fd(conn.Detach());
+        Bytes got;
+        ASSERT_TRUE(ReadExactly(fd.Get(), got, 4));
+        EXPECT_EQ(got, T("ping"));
+    }
 }
 
 } // namespace
