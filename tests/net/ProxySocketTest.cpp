@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <optional>
@@ -18,8 +19,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "net/OxtLog.h"
 #include "net/ProxyConnectSocket.h"
 #include "platform/core/ByteIo.h"
+#include "platform/core/Paths.h"
 #include "tests/net/ProxyDaemon.h"
 
 namespace
@@ -460,6 +463,42 @@ TEST(CProxySocket, BindThroughDanteAcceptsTheIncomingPeer)
         ASSERT_TRUE(ReadExactly(fd.Get(), got, 4));
         EXPECT_EQ(got, T("ping"));
     }
+}
+
+// The daily log tells why a proxy failed, and never with the login.
+TEST(CProxyConnectSocket, FailuresAreLoggedWithoutTheLogin)
+{
+    TempDir dir;
+    plat::SetProgramDir(dir.Path());
+    OxtLogInit("Proxy", 0);
+    {
+        LoopbackPeer http = HttpProxy("HTTP/1.1 407 Proxy Authentication Required\r\n");
+        CProxyConnectSocket s;
+        EXPECT_FALSE(s.ConnectWait("10.9.8.7", 21211, PROXY_KIND_HTTP, "127.0.0.1", http.Port(),
+                                   "bob", "pw-secret", 300));
+    }
+    {
+        LoopbackPeer socks([](int fd) {
+            Bytes in;
+            if (ReadExactly(fd, in, 4) && WriteAll(fd, {5, 2}) && ReadExactly(fd, in, 1 + 1 + 3) &&
+                ReadExactly(fd, in, 1 + 9))
+                WriteAll(fd, {1, 1});
+            ReadExactly(fd, in, 1);
+        });
+        CProxyConnectSocket s;
+        EXPECT_FALSE(s.ConnectWait("10.9.8.7", 21211, PROXY_KIND_SOCKS5, "127.0.0.1", socks.Port(),
+                                   "bob", "pw-secret", 300));
+        EXPECT_EQ(s.GetProxyError(), PROXY_FAIL_LOGIN_REFUSED);
+    }
+    OxtLogClose();
+    plat::SetProgramDir("");
+    std::string log;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        log += dir.Read(entry.path().filename().string());
+    EXPECT_NE(log.find("error 2"), std::string::npos) << log;
+    EXPECT_NE(log.find("error 5"), std::string::npos) << log;
+    for (const char* secret : {"pw-secret", "Ym9iOnB3LXNlY3JldA", "bob"})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in " << log;
 }
 
 } // namespace
