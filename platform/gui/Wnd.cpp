@@ -263,9 +263,8 @@ void BindCommandButton(QAbstractButton* button, int id, const Wnd* owner)
 
 QRegion ShapeWithoutKey(const QImage& image, COLORREF key)
 {
-    const QImage mask =
-        image.createMaskFromColor(ToQRgb(key), Qt::MaskOutColor); // 1 where the pixel is opaque
-    return QRegion(QBitmap::fromImage(mask));
+    // The mask's bits mark the key pixels; a region made from it covers the other pixels.
+    return QRegion(QBitmap::fromImage(image.createMaskFromColor(ToQRgb(key), Qt::MaskInColor)));
 }
 
 } // namespace plat

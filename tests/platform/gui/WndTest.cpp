@@ -1,0 +1,172 @@
+#include "platform/gui/Wnd.h"
+
+#include <atomic>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "GuiTestApp.h"
+#include "platform/core/Event.h"
+#include "platform/core/Hold.h"
+#include "platform/core/MessageQueue.h"
+#include "platform/core/Tick.h"
+
+namespace
+{
+
+constexpr UINT kNote = WM_USER + 7;
+
+// A window that records what reaches it.
+class ProbeWnd : public plat::Wnd
+{
+public:
+    std::vector<int> commands;
+    std::vector<WPARAM> notes;
+    int timers = 0;
+    int paints = 0;
+    plat::Event painted{plat::EventReset::Manual};
+
+    bool HandleMessage(plat::WindowHandle self, UINT message, WPARAM w, LPARAM l,
+                       LRESULT& result) override
+    {
+        if (message == kNote) {
+            notes.push_back(w);
+            result = 0;
+            return true;
+        }
+        return Wnd::HandleMessage(self, message, w, l, result);
+    }
+
+protected:
+    bool OnCommand(int id, UINT code, LPARAM) override
+    {
+        EXPECT_EQ(plat::BN_CLICKED, code);
+        commands.push_back(id);
+        return true;
+    }
+    void OnTimer(UINT_PTR) override { ++timers; }
+    void OnDraw(plat::Dc& dc, const RECT& dirty) override
+    {
+        dc.FillSolidRect(dirty, RGB(0, 128, 0));
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        ++paints;
+        Wnd::paintEvent(event);
+        painted.Set();
+    }
+};
+
+// Runs Qt's loop (and so the pump) until the condition holds, waking at least every 20 ms, at
+// most `rounds` times.
+template <typename F> bool SpinUntil(F done, int rounds = 250)
+{
+    for (int i = 0; i < rounds && !done(); ++i) {
+        QTimer::singleShot(20, [] {});
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return done();
+}
+
+class WndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        plat_test::GuiApp();
+        m_pump = std::make_unique<plat::UiPump>();
+    }
+    void TearDown() override
+    {
+        m_pump.reset();
+        plat::SetTickSource({});
+    }
+    std::unique_ptr<plat::UiPump> m_pump;
+};
+
+} // namespace
+
+TEST_F(WndTest, SentCommandAndButtonClickReachOneHandler)
+{
+    ProbeWnd owner;
+    owner.resize(120, 60);
+    auto* button = new QPushButton("出牌", &owner);
+    button->setGeometry(10, 10, 60, 30);
+    plat::BindCommandButton(button, 1048, &owner);
+    owner.show();
+
+    SendMessage(owner.Handle(), WM_COMMAND, plat::MakeCommandParam(1048, plat::BN_CLICKED), 0);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ((std::vector<int>{1048, 1048}), owner.commands);
+    EXPECT_EQ(button, plat::FindControl(&owner, 1048));
+    EXPECT_EQ(nullptr, plat::FindControl(&owner, 1049));
+    EXPECT_EQ(&owner, plat::Wnd::FromHandle(owner.Handle()));
+}
+
+TEST_F(WndTest, PostedMessagesAndTimersRunFromQtsLoop)
+{
+    ProbeWnd w;
+    PostMessage(w.Handle(), kNote, 1, 0);
+    PostMessage(w.Handle(), kNote, 2, 0);
+    w.SetTimer(5, 10);
+    ASSERT_TRUE(SpinUntil([&] { return w.notes.size() == 2 && w.timers > 0; }));
+    EXPECT_EQ((std::vector<WPARAM>{1, 2}), w.notes);
+}
+
+// A held wait lets Qt repaint from the back buffer, while a due timer and a posted message of
+// ours wait until the wait is over, and then run in order.
+TEST_F(WndTest, HeldWaitRepaintsButRunsNothingOfOurs)
+{
+    std::atomic<std::uint32_t> now{1000};
+    plat::SetTickSource([&] { return now.load(); });
+    ProbeWnd w;
+    w.resize(40, 40);
+    w.show();
+    ASSERT_TRUE(SpinUntil([&] { return w.paints > 0; }));
+    w.SetTimer(1, 10);
+    now += 100; // the timer is due
+    PostMessage(w.Handle(), kNote, 7, 0);
+
+    w.painted.Reset();
+    const int before = w.paints;
+    w.update();
+    plat::Event* events[] = {&w.painted};
+    EXPECT_EQ(0, plat::WaitWithHold(events, 10000));
+    EXPECT_GT(w.paints, before);
+    EXPECT_EQ(0, w.timers);
+    EXPECT_TRUE(w.notes.empty());
+
+    ASSERT_TRUE(SpinUntil([&] { return w.timers == 1 && !w.notes.empty(); }));
+    EXPECT_EQ((std::vector<WPARAM>{7}), w.notes);
+}
+
+TEST_F(WndTest, PaintNowDrawsIntoTheBackBufferAndRepaintsAtOnce)
+{
+    ProbeWnd w;
+    w.resize(30, 20);
+    w.show();
+    ASSERT_TRUE(SpinUntil([&] { return w.paints > 0; }));
+    w.BackBuffer().fill(Qt::white);
+    const int before = w.paints;
+    const RECT r{5, 5, 10, 10};
+    w.PaintNow(&r);
+    EXPECT_EQ(before + 1, w.paints);
+    EXPECT_EQ(plat::ToQRgb(RGB(0, 128, 0)), w.BackBuffer().pixel(6, 6));
+    EXPECT_EQ(qRgb(255, 255, 255), w.BackBuffer().pixel(12, 6)) << "only the rectangle is drawn";
+}
+
+TEST_F(WndTest, KeyColourCutsTheWindowShape)
+{
+    QImage image(4, 2, QImage::Format_RGB32);
+    image.fill(plat::ToQRgb(RGB(240, 240, 240)));
+    image.setPixel(1, 0, plat::ToQRgb(RGB(1, 2, 3)));
+    const QRegion shape = plat::ShapeWithoutKey(image, RGB(240, 240, 240));
+    EXPECT_TRUE(shape.contains(QPoint(1, 0)));
+    EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+    EXPECT_FALSE(shape.contains(QPoint(3, 1)));
+}
