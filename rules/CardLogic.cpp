@@ -89,6 +89,12 @@ int CCardLogic::EndGame(RecordIn result, int value)
     return CTableLogic::EndGame(result, value);
 }
 
+int CCardLogic::GetRoundCounter(RecordIn result)
+{
+    m_roundCounter += RecordWord(result, kResultLevelChanges);
+    return m_roundCounter;
+}
+
 int CCardLogic::MakeAutoPlay(int, std::int32_t*, std::int32_t&, std::int32_t&)
 {
     return 1;

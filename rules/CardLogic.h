@@ -51,7 +51,7 @@ public:
     void ResetState(bool full) override;
     int DealHand() override;
     int EndGame(rules::RecordIn result, int value) override;
-    int GetRoundCounter() override { return m_roundCounter; }
+    int GetRoundCounter(rules::RecordIn result) override;
 
     // Fills the chair's automatic play (64 card ids, its type and count); 1 when done.
     virtual int MakeAutoPlay(int chair, std::int32_t* cards, std::int32_t& type,

@@ -15,6 +15,13 @@ const std::array<std::int32_t, 20> kLevelThresholds = {
 const std::array<std::int32_t, 20> kLevelValues = {1,  2,  3,  4,  5,  10,  12,  14,  16,  18,
                                                    50, 55, 60, 65, 70, 150, 160, 170, 180, 190};
 
+std::int32_t RecordWord(RecordIn record, std::size_t offset)
+{
+    if (record.size() < offset + 4)
+        return 0;
+    return static_cast<std::int32_t>(plat::GetU32LE(record.data() + offset));
+}
+
 int LevelFromThresholds(int value, int factor)
 {
     if (value <= 0)
@@ -40,13 +47,6 @@ RulesParams Bounded(RulesParams p)
     p.packs = std::clamp(p.packs, 1, 15);
     p.cardCount = std::max(p.cardCount, 0);
     return p;
-}
-
-std::int32_t Word(RecordIn record, std::size_t offset)
-{
-    if (record.size() < offset + 4)
-        return 0;
-    return static_cast<std::int32_t>(plat::GetU32LE(record.data() + offset));
 }
 
 } // namespace
@@ -320,7 +320,7 @@ int CTableLogic::EndGame(RecordIn result, int value)
 {
     m_mainChair = ChooseNextMainChair(result, value);
     EndGameHook();
-    GetRoundCounter();
+    GetRoundCounter(result);
     m_keptResultFlags = ResultWord2(result);
     ResetState(false);
     return 1;
@@ -453,12 +453,12 @@ int CTableLogic::ChooseNextMainChair(RecordIn, int)
 
 int CTableLogic::ResultWord1(RecordIn result) const
 {
-    return Word(result, 0);
+    return RecordWord(result, 0);
 }
 
 int CTableLogic::ResultWord2(RecordIn result) const
 {
-    return Word(result, 4);
+    return RecordWord(result, 4);
 }
 
 int CTableLogic::SetStateFlags(int bits)

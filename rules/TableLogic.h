@@ -75,6 +75,14 @@ enum ChairMark : std::int32_t { kMarkScored = 1, kMarkReady = 2, kMarkPassed = 4
 using RecordIn = std::span<const std::uint8_t>;
 using RecordOut = std::vector<std::uint8_t>; // filled by appending (plat::ByteWriter)
 
+// Word offsets of the result record that the layers read back.
+constexpr std::size_t kResultLevelChanges = 560;
+constexpr std::size_t kResultAttackersPoints = 580;
+constexpr std::size_t kResultNextMainChair = 756;
+
+// A little-endian word of a record; 0 when the record is too short for it.
+std::int32_t RecordWord(RecordIn record, std::size_t offset);
+
 int LevelFromThresholds(int value, int factor);
 extern const std::array<std::int32_t, 20> kLevelThresholds;
 extern const std::array<std::int32_t, 20> kLevelValues;
@@ -140,7 +148,9 @@ public:
     virtual int EndGameHook() { return 0; }
     virtual int IsSameSide(int a, int b) const { return a == b; }
     virtual int StartRoundCounter();
-    virtual int GetRoundCounter() { return m_roundCounter; }
+    // The round counter at the end of a deal; the card layer first adds the deal's level changes.
+    virtual int GetRoundCounter(rules::RecordIn /*result*/) { return m_roundCounter; }
+    int RoundCounter() const { return m_roundCounter; }
     virtual int GetCurrentChair() const { return m_currentChair; }
     virtual void SetCurrentChair(int chair);
     virtual void RestartTurnTimer();

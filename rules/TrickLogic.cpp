@@ -24,13 +24,6 @@ constexpr const char* kLogCounterFailed = " 反叫或者补叫失败。 chair %l
 constexpr const char* kLogNoReinforce = " 不允许补叫，补叫失败。 chair %ld call main failed.";
 constexpr const char* kLogNoSelfCounter = " 不允许反自己，反叫失败。 chair %ld call main failed.";
 
-std::int32_t Word(RecordIn record, std::size_t offset)
-{
-    if (record.size() < offset + 4)
-        return 0;
-    return static_cast<std::int32_t>(plat::GetU32LE(record.data() + offset));
-}
-
 } // namespace
 
 CTrickLogic::CTrickLogic(const RulesParams& params)
@@ -100,14 +93,16 @@ int CTrickLogic::EndGame(RecordIn result, int value)
 
 int CTrickLogic::ResultFlagA(RecordIn result) const
 {
-    const int next = Word(result, kResultNextMainChair);
-    return m_levelGoal != 0 && m_roundCounter == 1 && Word(result, kResultLevelChanges) == 0 &&
-           IsValidChair(next) && m_levels[next] <= m_levelGoal;
+    const int next = RecordWord(result, kResultNextMainChair);
+    return m_levelGoal != 0 && m_roundCounter == 1 &&
+           RecordWord(result, kResultLevelChanges) == 0 && IsValidChair(next) &&
+           m_levels[next] <= m_levelGoal;
 }
 
 int CTrickLogic::ResultFlagB(RecordIn result) const
 {
-    return Word(result, kResultLevelChanges) != 0 && (RuleOptions() & kOptRandomBanker) ? 2 : 0;
+    return RecordWord(result, kResultLevelChanges) != 0 && (RuleOptions() & kOptRandomBanker) ? 2
+                                                                                              : 0;
 }
 
 int CTrickLogic::MayStart() const
@@ -128,7 +123,7 @@ int CTrickLogic::AddLevelScores(RecordIn result, int, int, std::int32_t* scoreCh
 {
     const int T = m_params.levelThreshold;
     const int S = std::max(1, m_params.levelStep);
-    const int a = Word(result, kResultAttackersPoints);
+    const int a = RecordWord(result, kResultAttackersPoints);
     int d = 0;
     int mainGain = 0;
     if (a >= T) {
@@ -145,7 +140,7 @@ int CTrickLogic::AddLevelScores(RecordIn result, int, int, std::int32_t* scoreCh
 
 int CTrickLogic::MainSideWon(RecordIn result, int, int) const
 {
-    const int next = Word(result, kResultNextMainChair);
+    const int next = RecordWord(result, kResultNextMainChair);
     return IsValidChair(next) && IsValidChair(m_mainChair) && IsSameSide(next, m_mainChair);
 }
 
@@ -287,7 +282,7 @@ int CTrickLogic::AttackersWonLastTrick() const
 
 int CTrickLogic::NextMainChair(RecordIn result, int, int attackersWon)
 {
-    if (Word(result, kResultLevelChanges) != 0 && (RuleOptions() & kOptRandomBanker))
+    if (RecordWord(result, kResultLevelChanges) != 0 && (RuleOptions() & kOptRandomBanker))
         return RandomBelow(ChairCount());
     if (!IsValidChair(m_mainChair))
         return 0;
@@ -305,7 +300,7 @@ int CTrickLogic::GetLevelChange(RecordIn result, int, int& attackersWon) const
 {
     const int T = m_params.levelThreshold;
     const int S = std::max(1, m_params.levelStep);
-    const int a = Word(result, kResultAttackersPoints);
+    const int a = RecordWord(result, kResultAttackersPoints);
     if (a == 0)
         return T / S + 1;
     if (a < T)
@@ -371,7 +366,7 @@ int CTrickLogic::InitLevels()
 
 int CTrickLogic::NextLevelRank(RecordIn result) const
 {
-    const int next = Word(result, kResultNextMainChair);
+    const int next = RecordWord(result, kResultNextMainChair);
     return IsValidChair(next) ? m_levels[next] : m_levelRank;
 }
 

@@ -32,11 +32,6 @@ enum PlayTypeId : int {
 
 constexpr int kNotComparable = -2;
 
-// Word offsets of the result record that the trick layer reads back.
-constexpr std::size_t kResultLevelChanges = 560;
-constexpr std::size_t kResultAttackersPoints = 580;
-constexpr std::size_t kResultNextMainChair = 756;
-
 } // namespace rules
 
 // Third layer: trumps, levels, trump calling, the current trick and its winner, the kitty, and

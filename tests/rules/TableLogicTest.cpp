@@ -78,7 +78,7 @@ TEST(CTableLogic, StartedDealHasIdSidesAndTurn)
     EXPECT_EQ(std::string(table.GameId()).size(), 30u);
     EXPECT_EQ(table.GetCurrentChair(), table.MainChair());
     EXPECT_EQ(table.CountSides(), 4);
-    EXPECT_EQ(table.GetRoundCounter(), 1);
+    EXPECT_EQ(table.RoundCounter(), 1);
     EXPECT_EQ(table.MayStart(), 0);
     EXPECT_EQ(table.EndGame({}, 0), 1);
     EXPECT_EQ(table.StateFlags(), 0);
