@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/ColumnListCtrl.h"
+
 using ctl::ColumnDef;
 
 TEST(ColumnSpec, SplitsIntoWholeColumns)
@@ -45,4 +47,48 @@ TEST(ColumnSpec, FindsFirstTitleWithoutRegardToCase)
     EXPECT_EQ(ctl::FindColumnInSpec(spec, "\xC3\xFB"), 3);
     EXPECT_EQ(ctl::FindColumnInSpec(spec, "\xC3\xDB"), -1); // trail bytes are not case-folded
     EXPECT_EQ(ctl::FindColumnInSpec(spec, "Silver"), -1);
+}
+
+TEST(CColumnListCtrl, AppliesTheSpecAndFindsRows)
+{
+    CColumnListCtrl list;
+    // "用户名|140|0|级别|60|1|积分|80|2|" in GBK.
+    list.SetColumnSpec(
+        "\xD3\xC3\xBB\xA7\xC3\xFB|140|0|\xBC\xB6\xB1\xF0|60|1|\xBB\xFD\xB7\xD6|80|2|");
+    list.SetColumnLock(1, true);
+    list.ApplyColumnSpec();
+    list.ApplyColumnSpec();
+    ASSERT_EQ(list.columnCount(), 3);
+    EXPECT_EQ(list.headerItem()->text(0), QString::fromUtf8("用户名"));
+    EXPECT_EQ(list.Header().sectionSize(2), 80);
+    EXPECT_EQ(list.Header().sectionResizeMode(1), QHeaderView::Fixed);
+    EXPECT_EQ(list.Header().sectionResizeMode(0), QHeaderView::Interactive);
+    EXPECT_EQ(list.FindColumn("\xBC\xB6\xB1\xF0"), 1);
+
+    list.SetColumnSpec("A|10|0|B|20");
+    list.ApplyColumnSpec();
+    EXPECT_EQ(list.columnCount(), 1);
+
+    for (int i = 0; i < 3; ++i)
+        list.InsertItem(i, "row");
+    list.SetItemData(0, 7);
+    list.SetItemData(1, 42);
+    list.SetItemData(2, 42);
+    EXPECT_EQ(list.FindItemByData(42), 1);
+    EXPECT_EQ(list.FindItemByData(5), -1);
+    EXPECT_EQ(list.InsertItem(99, "\xC4\xE3"), 3); // "你": inserted at the end
+    EXPECT_EQ(list.GetItemText(3, 0), "\xC4\xE3");
+
+    list.SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 2);
+    EXPECT_EQ(list.ClearSelection(), 4);
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), -1);
+    EXPECT_EQ(list.GetItemState(2, LVIS_FOCUSED), LVIS_FOCUSED);
+
+    list.SetRowBackground(1, RGB(255, 0, 0));
+    list.SetRowBold(1, true);
+    EXPECT_EQ(list.topLevelItem(1)->background(0).color(), QColor(255, 0, 0));
+    EXPECT_TRUE(list.topLevelItem(1)->font(0).bold());
+    EXPECT_TRUE(list.DeleteItem(0));
+    EXPECT_EQ(list.FindItemByData(42), 0);
 }
