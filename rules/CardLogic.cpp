@@ -471,6 +471,9 @@ int CCardLogic::CardOfFace(int suit, int rank) const
 
 int CCardLogic::FaceOfCard(int id) const
 {
+    // Ids come from outside too: only cards of the deck have a face.
+    if (id < 0 || id >= m_params.cardCount)
+        return -1;
     return SuitOf(id) * m_params.facesPerSuit + RankOf(id);
 }
 

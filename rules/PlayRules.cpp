@@ -202,9 +202,10 @@ int CTrickLogic::EffectiveSuitOfFace(int face, int trump, int level)
 
 int CTrickLogic::EffectiveSuit(int id, int trump, int level)
 {
-    if (id < 0)
+    const int face = FaceOfCard(id);
+    if (face < 0)
         return -1;
-    return EffectiveSuitOfFace(SuitOf(id) * m_params.facesPerSuit + RankOf(id), trump, level);
+    return EffectiveSuitOfFace(face, trump, level);
 }
 
 int CTrickLogic::SuitOfFaces(const std::int32_t* counts, int trump, int level)

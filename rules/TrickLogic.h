@@ -88,8 +88,9 @@ public:
     virtual int NextLevelRank(rules::RecordIn result) const;
     virtual int EnterKittyPhase();
     virtual int EnterPlayPhase();
-    virtual int StartTurnAfterCalling() { return StartFirstTurn(); }
-    virtual int StartTurnAfterKitty() { return StartFirstTurn(); }
+    // The banker takes the turn, whoever leads a game layer's first trick.
+    virtual int StartTurnAfterCalling() { return CTableLogic::StartFirstTurn(); }
+    virtual int StartTurnAfterKitty() { return CTableLogic::StartFirstTurn(); }
     virtual int KittyPoints(const std::int32_t* list) const;
     virtual int AttackersPoints() const;
     virtual int ValidateTrumpCall(const rules::TrumpCall& call);

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -200,5 +202,40 @@ TEST(PlayRules, AgreesWithFollowSuitAndHighestCardOracle)
             }
             rules.AdvanceTurn();
         }
+    }
+}
+
+// Lists from requests and the client's own state can hold anything: every entry point answers
+// with a plain result and never reads or writes outside its arrays (the sanitizer build checks).
+TEST(PlayRules, GarbageListsGiveNeutralResults)
+{
+    constexpr int kJunk[] = {-1, -5, 0, 13, 38, 49, 51, 52, 53, 63, 64, 1000, INT32_MAX, INT32_MIN};
+    plat::SeedRandom(3);
+    CCardRules rules;
+    SeatFourPlayers(rules);
+    int chair = -1;
+    ASSERT_EQ(rules.StartGame(chair, OpenStart()), START_OK);
+    auto junk = [&] { return kJunk[RandomBelow(static_cast<int>(std::size(kJunk)))]; };
+    for (int round = 0; round < 500; ++round) {
+        std::int32_t a[kListSize], b[kListSize], out[kListSize];
+        for (int i = 0; i < kListSize; ++i) {
+            a[i] = junk();
+            b[i] = junk();
+        }
+        const int count = junk();
+        const int suit = junk();
+        rules.PlayType(a, count, -1, 0);
+        rules.PlayTypeChecked(a, count, -1, 0);
+        rules.IsLegalFollow(a, count, b, count, suit, count, b, -1, 0);
+        rules.PickFollowCards(a, count, out, suit, count, b, -1, 0);
+        rules.EffectiveSuit(junk(), -1, 0);
+        rules.CompareCards(junk(), junk(), -1, 0);
+        rules.NumberOfSuits(a, count, -1, 0);
+        const int c = junk() % 10;
+        EXPECT_NE(rules.CheckPlay(c, a, count, 0, out), 1) << "cards the chair does not hold";
+        std::int32_t type = 0, n = 0;
+        rules.MakeAutoPlay(c, out, type, n);
+        rules.ChairHoldsList(c, a);
+        rules.FaceCountsOfList(a, kListSize, out);
     }
 }
