@@ -1,0 +1,14 @@
+# Build-time generators of our own art. Each runs on the build machine, offscreen, and writes the
+# files that a library or the resources compile in.
+find_package(Qt6 REQUIRED COMPONENTS Gui)
+
+if(NOT TARGET card_art)
+    add_executable(card_art ${RUVO_ROOT}/tools/CardArt.cpp)
+    target_link_libraries(card_art PRIVATE Qt6::Gui)
+endif()
+if(NOT TARGET sound_gen AND EXISTS ${RUVO_ROOT}/tools/SoundGen.cpp)
+    add_executable(sound_gen ${RUVO_ROOT}/tools/SoundGen.cpp)
+endif()
+
+# The generators are build tools: no leak report (fontconfig's caches) and no display.
+set(RUVO_TOOL_ENV ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen)
