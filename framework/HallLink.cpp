@@ -1,11 +1,55 @@
 #include "framework/HallLink.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/core/MessageIds.h"
+#include "platform/core/WindowHandle.h"
 
 namespace fw
 {
+namespace
+{
+
+// The hall's window as this process sees it: what is posted or sent to it goes over the channel.
+class HallWindow : public plat::ForeignWindow
+{
+public:
+    explicit HallWindow(std::shared_ptr<plat::HallChannel> channel)
+        : m_channel(std::move(channel))
+    {
+    }
+
+    bool Post(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        plat::HallPacket p;
+        p.message = message;
+        p.wParam = static_cast<std::uint32_t>(wParam);
+        p.lParam = static_cast<std::int32_t>(lParam);
+        return m_channel->Send(p, CHallLink::kSendTimeoutMs);
+    }
+
+    bool Send(UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, LRESULT& result) override
+    {
+        result = 0;
+        const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (message != WM_COPYDATA || cds == nullptr)
+            return Post(message, wParam, lParam);
+        plat::HallPacket p;
+        p.type = plat::HallPacket::Type::CopyData;
+        p.message = static_cast<std::uint32_t>(cds->dwData);
+        p.wParam = static_cast<std::uint32_t>(wParam);
+        const auto* data = static_cast<const std::uint8_t*>(cds->lpData);
+        if (data != nullptr)
+            p.record.assign(data, data + cds->cbData);
+        return m_channel->Send(p, static_cast<int>(std::min<DWORD>(timeoutMs, 0x7FFFFFFF)));
+    }
+
+private:
+    std::shared_ptr<plat::HallChannel> m_channel;
+};
+
+} // namespace
 
 CHallLink::CHallLink(std::unique_ptr<plat::HallChannel> channel, const plat::Key128& hallKey)
     : m_channel(std::move(channel))
@@ -16,12 +60,28 @@ CHallLink::CHallLink(std::unique_ptr<plat::HallChannel> channel, const plat::Key
 CHallLink::~CHallLink()
 {
     StopReader();
+    UnregisterHallWindow();
     m_key.fill(0);
 }
 
 bool CHallLink::IsHallWindow() const
 {
     return m_channel != nullptr && m_channel->IsOpen();
+}
+
+bool CHallLink::RegisterHallWindow(std::uint32_t hallWindow)
+{
+    if (!IsHallWindow() || m_hallWindow != 0 ||
+        !plat::RegisterForeignWindow(hallWindow, std::make_shared<HallWindow>(m_channel)))
+        return false;
+    m_hallWindow = hallWindow;
+    return true;
+}
+
+void CHallLink::UnregisterHallWindow()
+{
+    if (const std::uint32_t window = m_hallWindow.exchange(0))
+        plat::UnregisterForeignWindow(window);
 }
 
 bool CHallLink::NotifyHallWindow(std::uint32_t frameWindow, int tableNo)
@@ -147,6 +207,7 @@ void CHallLink::ReadLoop(RecordHandler onRecord, std::function<void()> onClosed)
             Take(std::move(packet), onRecord);
             break;
         case plat::HallChannel::Receive::Closed:
+            UnregisterHallWindow();
             if (onClosed)
                 onClosed();
             return;

@@ -45,6 +45,10 @@ public:
 
     // True while the hall's window exists.
     bool IsHallWindow() const;
+    // Makes the hall's window number (command-line field 4) a window of this process until the
+    // channel closes: IsWindow holds for it, and PostMessage and WM_COPYDATA sent to it travel
+    // over the channel. False when the number is 0 or taken, or there is no channel.
+    bool RegisterHallWindow(std::uint32_t hallWindow);
 
     // WM_HALL_GAMEWND: the hall answers with the room data.
     bool NotifyHallWindow(std::uint32_t frameWindow, int tableNo);
@@ -79,8 +83,11 @@ private:
     bool SendCopyData(std::uint32_t kind, std::uint32_t wParam, std::vector<std::uint8_t> record);
     void ReadLoop(RecordHandler onRecord, std::function<void()> onClosed);
     void Take(plat::HallPacket&& packet, const RecordHandler& onRecord);
+    void UnregisterHallWindow();
 
-    std::unique_ptr<plat::HallChannel> m_channel;
+    // Shared with the registered hall window, which may be posted to from any thread.
+    std::shared_ptr<plat::HallChannel> m_channel;
+    std::atomic<std::uint32_t> m_hallWindow{0};
     plat::Key128 m_key;
     std::thread m_reader;
     std::atomic<bool> m_stopping{false};

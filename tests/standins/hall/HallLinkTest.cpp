@@ -11,6 +11,7 @@
 #include "framework/HallCommandLine.h"
 #include "framework/RoomState.h"
 #include "platform/core/MessageIds.h"
+#include "platform/core/MessageQueue.h"
 #include "standins/hall/StandinHall.h"
 #include "tests/standins/hall/LogLines.h"
 
@@ -204,6 +205,32 @@ TEST_F(HallLinkTest, ClosedHallMakesEverySendANoOp)
     EXPECT_EQ(link->RequestSign(kWaitWindow, options.user, kLong), "");
     EXPECT_EQ(link->PendingSignRequests(), 0u);
     server = std::thread([] {}); // the fixture joins it
+}
+
+TEST_F(HallLinkTest, HallWindowNumberIsAWindowWhileTheChannelIsOpen)
+{
+    ASSERT_TRUE(link->RegisterHallWindow(options.hallWindow));
+    EXPECT_FALSE(link->RegisterHallWindow(options.hallWindow));
+    EXPECT_TRUE(IsWindow(options.hallWindow));
+    ASSERT_TRUE(PostMessage(options.hallWindow, WM_HALL_USERINFO, kFrame, 4242));
+    EXPECT_NE(log.WaitFor("userinfo window=81 user=4242"), "");
+
+    const fw::GameExitReport report{0, 1001, 3, 2, 4, 0, 0, 9, 0};
+    std::vector<std::uint8_t> bytes = report.Bytes();
+    COPYDATASTRUCT cds{report.Kind(), static_cast<DWORD>(bytes.size()), bytes.data()};
+    DWORD_PTR result = 1;
+    EXPECT_NE(SendMessageTimeout(options.hallWindow, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds),
+                                 SMTO_NORMAL, 5000, &result),
+              0);
+    EXPECT_NE(log.WaitFor("exit kind=2 window=0 user=1001 table=3 chair=2 major=4"), "");
+
+    hall->Command("close");
+    server.join();
+    server = std::thread([] {});
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(20), [&] { return closed; }));
+    EXPECT_FALSE(IsWindow(options.hallWindow));
+    EXPECT_FALSE(PostMessage(options.hallWindow, WM_HALL_USERINFO, kFrame, 1));
 }
 
 TEST(HallLink, DropsPayloadsThatAreNotWholeRecords)
