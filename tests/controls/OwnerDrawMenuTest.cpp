@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyleOptionMenuItem>
 
+#include "controls/MemoryDC.h"
 #include "controls/MenuTemplates.h"
 #include "controls/OwnerDrawMenuStyle.h"
 
@@ -143,4 +144,21 @@ TEST(OwnerDrawMenu, DrawsItemsWithTheOwnerDrawnGeometry)
     EXPECT_EQ(image.pixel(0, 0), qRgb(49, 106, 197));
     const COLORREF fill = ctl::Lighten(RGB(49, 106, 197), 0.7);
     EXPECT_EQ(image.pixel(5, 5), qRgb(GetRValue(fill), GetGValue(fill), GetBValue(fill)));
+}
+
+TEST(CMemoryDC, DrawsAtTargetCoordinatesAndCopiesBackOnDestruction)
+{
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    plat::Dc target(image);
+    {
+        CMemoryDC memory(target, RECT{5, 2, 15, 8});
+        memory.FillSolidRect(RECT{5, 2, 10, 8}, RGB(0, 255, 0));
+        memory.FillSolidRect(RECT{10, 2, 15, 8}, RGB(0, 0, 255));
+        EXPECT_EQ(image.pixel(6, 3), qRgb(0, 0, 0)); // nothing reaches the target before the end
+    }
+    EXPECT_EQ(image.pixel(5, 2), qRgb(0, 255, 0));
+    EXPECT_EQ(image.pixel(14, 7), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(4, 2), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(15, 7), qRgb(0, 0, 0));
 }
