@@ -112,9 +112,9 @@ int Font::Ascent() const
 
 } // namespace plat
 
-// Fontconfig keeps the caches it builds for Qt until the process ends; the leak checker of the
-// sanitizer builds would report them in every program that draws text.
+// Fontconfig and ALSA keep the caches they build until the process ends; the leak checker of the
+// sanitizer builds would report them in every program that draws text or looks for a sound card.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libasound.so\n";
 }
