@@ -1,0 +1,1 @@
+ruvo_add_bench(Codec LIBS net OpenSSL::Crypto)
