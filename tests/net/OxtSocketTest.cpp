@@ -1,0 +1,451 @@
+#include "net/OxtSocket.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <semaphore>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "net/ByteBuffer.h"
+#include "net/OxtChunks.h"
+#include "net/OxtCodec.h"
+#include "net/OxtPeer.h"
+#include "tests/net/OxtTestPeer.h"
+
+using oxttest::BodyOf;
+using oxttest::kKey;
+using oxttest::MakeMessage;
+using oxttest::NextNotify;
+
+namespace
+{
+
+// The receive path fed by hand: frames are built here, byte for byte, and handed over in any split.
+class FeedSocket : public COxtSocket
+{
+public:
+    FeedSocket()
+        : COxtSocket(kKey, 128, OXT_FLAG_AES, 0, true, 4000)
+    {
+        plat::EnsureMessageQueue();
+        OpenForFeed(0, GetCurrentThreadId());
+    }
+    void Expect(std::int32_t id) { SetExpectedReply(id, *GetFirstPeer()); }
+    std::int32_t Expected()
+    {
+        std::int32_t id = 0, part = 0;
+        GetExpectedReply(id, part, *GetFirstPeer());
+        return id;
+    }
+    bool HasReply(std::int32_t id, std::vector<std::uint8_t>* body = nullptr)
+    {
+        const PeerPtr peer = GetFirstPeer();
+        std::lock_guard lock(peer->replyLock);
+        if (body)
+            *body = BodyOf(peer->reply);
+        return peer->replyEvent.TryAcquire() && peer->replyId == id;
+    }
+};
+
+// The frames of one message as the sending side makes them.
+std::vector<std::vector<std::uint8_t>> Frames(std::uint32_t type, std::int32_t id,
+                                              std::uint32_t number,
+                                              const std::vector<std::uint8_t>& body)
+{
+    OxtMessageHead head;
+    head.SetNumber(number);
+    CByteBuffer encoded;
+    net::WritePlainMessage(head, body, encoded);
+    COxtCodec codec(kKey, 128, OXT_FLAG_AES, 0);
+    EXPECT_TRUE(codec.Process(encoded, OXT_ENCODE));
+    CByteBuffer chunks;
+    const int count = OxtSplitChunks(encoded.Bytes(), chunks, 4000);
+    std::vector<std::vector<std::uint8_t>> frames;
+    const auto all = chunks.Bytes();
+    std::size_t at = 0;
+    for (int part = 1; part <= count; ++part) {
+        const std::uint32_t n = plat::GetU32LE(all.data() + at);
+        OxtFrameHeader h;
+        h.type = type;
+        h.messageId = id;
+        h.partNo = part;
+        h.lastPart = part == count;
+        frames.emplace_back();
+        EXPECT_TRUE(net::BuildFrame(h, all.subspan(at + 4, n), true, frames.back()));
+        at += 4 + n;
+    }
+    return frames;
+}
+
+std::vector<std::uint8_t> Join(const std::vector<std::vector<std::uint8_t>>& frames)
+{
+    std::vector<std::uint8_t> out;
+    for (const auto& f : frames)
+        out.insert(out.end(), f.begin(), f.end());
+    return out;
+}
+
+std::span<const std::uint8_t> Bytes(const std::vector<std::uint8_t>& v, std::size_t from = 0,
+                                    std::size_t n = std::string::npos)
+{
+    return std::span<const std::uint8_t>(v).subspan(from, std::min(n, v.size() - from));
+}
+
+const std::vector<std::uint8_t> kBig(9000, 0x5A); // three frames at 4000 bytes a part
+
+} // namespace
+
+TEST(COxtSocketFeed, FrameSplitAcrossReadsWaitsForTheRest)
+{
+    FeedSocket socket;
+    const auto frame = Frames(OXT_TYPE_MESSAGE, 1, 211040, {1, 2, 3})[0];
+    EXPECT_TRUE(socket.Feed(Bytes(frame, 0, 4))); // the length word alone is not examined
+    EXPECT_TRUE(socket.Feed(Bytes(frame, 4, 10)));
+    EXPECT_FALSE(NextNotify(0));
+    EXPECT_TRUE(socket.Feed(Bytes(frame, 14)));
+    const auto n = NextNotify();
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->message.head.Number(), 211040u);
+    EXPECT_EQ(BodyOf(n->message), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(n->info.messageId, 1u);
+    EXPECT_EQ(n->info.connectionId, socket.GetConnectionId());
+}
+
+TEST(COxtSocketFeed, TwoMessagesInOneReadArriveInOrderAndAnEmptyBodyIsNull)
+{
+    FeedSocket socket;
+    auto bytes = Join(Frames(OXT_TYPE_MESSAGE, 1, 100, {}));
+    const auto second = Join(Frames(OXT_TYPE_MESSAGE, 2, 200, kBig));
+    bytes.insert(bytes.end(), second.begin(), second.end());
+    EXPECT_TRUE(socket.Feed(bytes));
+    const auto a = NextNotify();
+    const auto b = NextNotify();
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->message.head.Number(), 100u);
+    EXPECT_EQ(a->message.bodyLength, 0);
+    EXPECT_EQ(a->message.body, nullptr);
+    EXPECT_EQ(b->message.head.Number(), 200u);
+    EXPECT_EQ(BodyOf(b->message), kBig);
+}
+
+TEST(COxtSocketFeed, MessageWithAMissingPartIsLostWithoutAReport)
+{
+    FeedSocket socket;
+    const auto parts = Frames(OXT_TYPE_MESSAGE, 1, 100, kBig);
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_TRUE(socket.Feed(parts[0]));
+    EXPECT_TRUE(socket.Feed(parts[2]));
+    EXPECT_TRUE(socket.Feed(Join(Frames(OXT_TYPE_MESSAGE, 2, 300, {9}))));
+    const auto n = NextNotify();
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->message.head.Number(), 300u);
+    EXPECT_FALSE(NextNotify(0));
+}
+
+TEST(COxtSocketFeed, BrokenStreamsAreReported)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    auto crcBroken = Frames(OXT_TYPE_MESSAGE, 1, 100, {1})[0];
+    crcBroken.back() ^= 1;
+    auto chunkLength = Frames(OXT_TYPE_MESSAGE, 1, 100, {1})[0];
+    chunkLength[56] ^= 1; // n no longer equals L - 56
+    auto badType = Frames(OXT_TYPE_MESSAGE, 1, 100, {1})[0];
+    badType[4] = 3;
+    const std::vector<Case> cases = {
+        {"length word 0", {0, 0, 0, 0, 0}},
+        // Refused from the length word alone, without waiting for a gigabyte.
+        {"impossible length", {0x00, 0x00, 0x00, 0x40, 0}},
+        {"CRC", crcBroken},
+        {"chunk length", chunkLength},
+        {"type", badType},
+        {"reply nobody waits for", Frames(OXT_TYPE_REPLY, 1, 10, {1})[0]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeedSocket socket;
+        EXPECT_FALSE(socket.Feed(c.bytes));
+        EXPECT_FALSE(NextNotify(0));
+    }
+}
+
+TEST(COxtSocketFeed, BodyLengthBeyondTheDataDropsTheMessage)
+{
+    // A plain message whose body length claims 100 bytes where 2 follow.
+    std::vector<std::uint8_t> plain(24, 0);
+    plat::PutU32LE(plain.data() + 4, 100);
+    plain.insert(plain.end(), {100, 0, 0, 0, 7, 7});
+    CByteBuffer encoded;
+    encoded.Append(plain);
+    // The codec's compression layer wraps it unchanged, the cipher layer enciphers it.
+    COxtCodec codec(kKey, 128, OXT_FLAG_AES, 0);
+    ASSERT_TRUE(codec.Process(encoded, OXT_ENCODE));
+    OxtFrameHeader h;
+    h.type = OXT_TYPE_MESSAGE;
+    h.messageId = 1;
+    h.partNo = 1;
+    h.lastPart = 1;
+    std::vector<std::uint8_t> frame;
+    ASSERT_TRUE(net::BuildFrame(h, encoded.Bytes(), true, frame));
+
+    FeedSocket socket;
+    EXPECT_TRUE(socket.Feed(frame)); // the frame was fine; the message is dropped
+    EXPECT_FALSE(NextNotify(0));
+}
+
+TEST(COxtSocketFeed, RepliesFollowTheExpectation)
+{
+    FeedSocket socket;
+    socket.Expect(5);
+    const auto parts = Frames(OXT_TYPE_REPLY, 5, 10, kBig);
+    EXPECT_TRUE(socket.Feed(Frames(OXT_TYPE_REPLY, 4, 10, {1})[0])); // an older reply: ignored
+    EXPECT_TRUE(socket.Feed(parts[0]));
+    EXPECT_TRUE(socket.Feed(parts[0])); // a repeated part: ignored
+    EXPECT_TRUE(socket.Feed(parts[1]));
+    EXPECT_FALSE(socket.HasReply(5));
+    EXPECT_TRUE(socket.Feed(parts[2]));
+    std::vector<std::uint8_t> body;
+    EXPECT_TRUE(socket.HasReply(5, &body));
+    EXPECT_EQ(body, kBig);
+    EXPECT_EQ(socket.Expected(), 0);
+
+    // A newer id than the one awaited breaks the stream and ends the expectation.
+    socket.Expect(7);
+    EXPECT_FALSE(socket.Feed(Frames(OXT_TYPE_REPLY, 8, 10, {1})[0]));
+    EXPECT_EQ(socket.Expected(), 0);
+}
+
+// ---- On loopback ----
+
+TEST(COxtSocket, SendsTheGreetingAndTakesNewIds)
+{
+    oxttest::Listener listener;
+    auto socket = oxttest::GameSocket();
+    ASSERT_TRUE(socket->Connect("127.0.0.1", listener.Port(), 5, 0, GetCurrentThreadId(),
+                                OXT_MODE_HELLO, {}, 0));
+    const int fd = listener.Accept();
+    ASSERT_GE(fd, 0);
+    std::uint8_t greeting[25] = {};
+    ASSERT_EQ(::recv(fd, greeting, sizeof greeting, MSG_WAITALL), 25);
+    EXPECT_EQ(std::memcmp(greeting, "\x15\0\0\0Hello! Diva Roreror.\0", 25), 0);
+    ::close(fd);
+
+    const std::uint32_t first = socket->GetConnectionId();
+    socket->Close();
+    EXPECT_EQ(socket->GetConnectionId(), 0u);
+    EXPECT_EQ(socket->GetSocket(), -1);
+    ASSERT_TRUE(socket->Connect("127.0.0.1", listener.Port(), 5, 0, GetCurrentThreadId(),
+                                OXT_MODE_HELLO, {}, 0));
+    EXPECT_GT(socket->GetConnectionId(), first);
+    socket->Close();
+    socket->Close(); // closing twice is harmless
+}
+
+TEST(COxtSocket, RefusedAndTimedOutConnectsFail)
+{
+    auto socket = oxttest::GameSocket();
+    int port = 0;
+    {
+        oxttest::Listener gone;
+        port = gone.Port();
+    }
+    EXPECT_FALSE(socket->Connect("127.0.0.1", port, 5, 0, 0, OXT_MODE_HELLO, {}, 0));
+    EXPECT_FALSE(socket->Connect("no.such.host.invalid", port, 1, 0, 0, OXT_MODE_HELLO, {}, 0));
+
+    // A listener whose queue is full lets a connect hang: the time-out must end it.
+    oxttest::Listener full(0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 16; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<std::uint16_t>(full.Port()));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        fillers.push_back(fd);
+    }
+    EXPECT_FALSE(socket->Connect("127.0.0.1", full.Port(), 1, 0, 0, OXT_MODE_HELLO, {}, 0));
+    for (int fd : fillers)
+        ::close(fd);
+}
+
+class COxtSocketLoopback : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        while (NextNotify(0)) {
+        } // what earlier cases on this thread left behind
+    }
+    void Connect()
+    {
+        plat::EnsureMessageQueue();
+        ASSERT_TRUE(m_client->Connect("127.0.0.1", m_listener.Port(), 5, 0, GetCurrentThreadId(),
+                                      OXT_MODE_HELLO, {}, 0));
+    }
+    BOOL Ask(std::uint32_t number, const std::vector<std::uint8_t>& body, DWORD waitMs,
+             OxtMessage& reply, int& timedOut)
+    {
+        OxtDeliveryInfo send;
+        send.replyExpected = 1;
+        return m_client->Request(send, MakeMessage(number, body), &reply, &timedOut, waitMs);
+    }
+
+    oxttest::Listener m_listener;
+    std::unique_ptr<COxtSocket> m_client = oxttest::GameSocket();
+};
+
+TEST_F(COxtSocketLoopback, RequestGetsAReplyOfThreeParts)
+{
+    oxttest::ServingPeer server(m_listener, [](COxtSocket& s, const oxttest::Notify& n) {
+        if (n.info.replyExpected)
+            s.Reply(static_cast<std::int32_t>(n.info.messageId), MakeMessage(10, kBig));
+    });
+    Connect();
+    ASSERT_TRUE(server.Attached());
+    OxtMessage reply;
+    int timedOut = -1;
+    ASSERT_TRUE(Ask(201130, {1, 2}, 5000, reply, timedOut));
+    EXPECT_EQ(timedOut, 0);
+    EXPECT_EQ(reply.head.Number(), 10u);
+    EXPECT_EQ(BodyOf(reply), kBig);
+
+    // Without a reply expected the request returns once it is sent, leaving the out-record alone.
+    OxtDeliveryInfo noReply;
+    OxtMessage untouched = MakeMessage(77, {});
+    EXPECT_TRUE(m_client->Request(noReply, MakeMessage(5, {}), &untouched, &timedOut, 5000));
+    EXPECT_EQ(untouched.head.Number(), 77u);
+}
+
+TEST_F(COxtSocketLoopback, WaitZeroAndCloseDuringAWaitReturnAtOnce)
+{
+    std::counting_semaphore<> received(0);
+    oxttest::ServingPeer server(m_listener,
+                                [&](COxtSocket&, const oxttest::Notify&) { received.release(); });
+    Connect();
+    ASSERT_TRUE(server.Attached());
+    OxtMessage reply;
+    int timedOut = 0;
+    EXPECT_FALSE(Ask(1, {}, 0, reply, timedOut));
+    EXPECT_EQ(timedOut, 1);
+
+    std::atomic<int> result{-1};
+    std::thread asking([&] {
+        OxtMessage r;
+        int t = 0;
+        result = Ask(2, {}, 60000, r, t) ? 1 : (t == 1 ? 0 : 2);
+    });
+    ASSERT_TRUE(received.try_acquire_for(std::chrono::seconds(5))); // the first request
+    ASSERT_TRUE(received.try_acquire_for(std::chrono::seconds(5))); // the one now waiting
+    m_client->Close();
+    asking.join();
+    EXPECT_EQ(result, 0); // failed as timed out, long before its minute
+}
+
+// A reply that comes after its request gave up must neither answer the next request nor make
+// the next reply look unexpected.
+TEST_F(COxtSocketLoopback, LateReplyDoesNotConfuseTheNextRequest)
+{
+    plat::Event releaseLate(plat::EventReset::Manual);
+    oxttest::ServingPeer server(m_listener, [&](COxtSocket& s, const oxttest::Notify& n) {
+        const auto id = static_cast<std::int32_t>(n.info.messageId);
+        const auto number = n.message.head.Number();
+        if (number == 1) {
+            releaseLate.Wait(5000);
+            s.Reply(id, MakeMessage(10, {0xAA}));
+        } else {
+            s.Reply(id, MakeMessage(10, {static_cast<std::uint8_t>(number)}));
+        }
+    });
+    Connect();
+    ASSERT_TRUE(server.Attached());
+    for (int round = 0; round < 20; ++round) {
+        OxtMessage reply;
+        int timedOut = 0;
+        releaseLate.Reset();
+        EXPECT_FALSE(Ask(1, {}, 20, reply, timedOut));
+        EXPECT_EQ(timedOut, 1);
+        releaseLate.Set(); // the late reply races the next request
+        ASSERT_TRUE(Ask(2, {}, 5000, reply, timedOut)) << "round " << round;
+        EXPECT_EQ(BodyOf(reply), (std::vector<std::uint8_t>{2}));
+    }
+    const auto posted = NextNotify(0);
+    EXPECT_FALSE(posted) << "posted " << posted->message.head.Number(); // no error was posted
+}
+
+TEST_F(COxtSocketLoopback, PeerCloseAndResetArePosted)
+{
+    struct Case {
+        const char* name;
+        bool reset;
+        std::uint32_t expected;
+    };
+    for (const Case& c :
+         {Case{"reset", true, OXT_MSG_ERROR}, Case{"close", false, OXT_MSG_CLOSED}}) {
+        SCOPED_TRACE(c.name);
+        Connect();
+        const int fd = m_listener.Accept();
+        ASSERT_GE(fd, 0);
+        std::uint8_t greeting[25];
+        ASSERT_EQ(::recv(fd, greeting, sizeof greeting, MSG_WAITALL), 25); // unread bytes reset
+        if (c.reset) {
+            const linger hard{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        }
+        ::close(fd);
+        const auto n = NextNotify();
+        ASSERT_TRUE(n);
+        EXPECT_EQ(n->message.head.Number(), c.expected);
+        EXPECT_EQ(n->info.connectionId, m_client->GetConnectionId());
+        EXPECT_EQ(n->message.body, nullptr);
+        m_client->Close();
+    }
+}
+
+// The serving side here is an independent peer written from the wire layout alone.
+TEST(COxtSocket, ExchangesRequestsWithAnIndependentPeer)
+{
+    std::string hex;
+    for (std::uint8_t b : kKey) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", b);
+        hex += two;
+    }
+    const std::string command = "/usr/bin/python3 '" RUVO_NET_WIRE_SERVER "' " + hex + " 2 2>&1";
+    std::FILE* peer = ::popen(command.c_str(), "r");
+    ASSERT_NE(peer, nullptr);
+    char line[64] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, peer), nullptr);
+    const int port = std::atoi(line);
+    ASSERT_GT(port, 0) << line;
+
+    plat::EnsureMessageQueue();
+    auto socket = oxttest::GameSocket();
+    ASSERT_TRUE(
+        socket->Connect("127.0.0.1", port, 5, 0, GetCurrentThreadId(), OXT_MODE_HELLO, {}, 0));
+    for (const auto& body : {std::vector<std::uint8_t>{1, 2, 3}, kBig}) {
+        OxtDeliveryInfo send;
+        send.replyExpected = 1;
+        OxtMessage reply;
+        int timedOut = 0;
+        ASSERT_TRUE(socket->Request(send, MakeMessage(201130, body), &reply, &timedOut, 10000));
+        EXPECT_EQ(reply.head.Number(), 10u);
+        std::vector<std::uint8_t> expected = {0xAA, 0x11, 0x03, 0x00}; // 201130
+        expected.insert(expected.end(), body.rbegin(), body.rend());
+        EXPECT_EQ(BodyOf(reply), expected);
+    }
+    socket->Close();
+    std::string rest;
+    while (std::fgets(line, sizeof line, peer))
+        rest += line;
+    EXPECT_EQ(::pclose(peer), 0) << rest;
+    EXPECT_NE(rest.find("served 2"), std::string::npos) << rest;
+}
