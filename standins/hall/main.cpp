@@ -4,8 +4,10 @@
 //                [--game N] [--host H] [--port N] [--room N] [--user N] [--table N] [--chair N]
 //                [--lookon N] [--caption TEXT] [--options N] [--options2 N] [--field15 N]
 //
-// Every event goes to standard output as one line. The exit status is the client's.
+// Every event goes to standard output as one line. The exit status is the client's. Started with
+// no arguments (as the client starts the hall), it repeats its last run.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,7 @@
 #include "platform/core/DeploymentSettings.h"
 #include "platform/core/HallChannel.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Profile.h"
 #include "standins/hall/HallFolder.h"
 #include "standins/hall/StandinHall.h"
 
@@ -100,6 +103,29 @@ bool Parse(int argc, char** argv, Arguments& a)
            a.hall.caption.find('|') == std::string::npos;
 }
 
+constexpr char kLastRunKey[] = "LastRun";
+
+// The arguments of the last run, tab-separated, in the hall's own section of hmlq.ini.
+std::vector<std::string> LastRun(const std::string& hmlq)
+{
+    const std::string saved = GetPrivateProfileString("STANDIN", kLastRunKey, "", hmlq);
+    std::vector<std::string> args = {"standin-hall"};
+    for (std::size_t start = 0; !saved.empty() && start <= saved.size();) {
+        const std::size_t tab = std::min(saved.find('\t', start), saved.size());
+        args.push_back(saved.substr(start, tab - start));
+        start = tab + 1;
+    }
+    return args;
+}
+
+void SaveRun(int argc, char** argv, const std::string& hmlq)
+{
+    std::string joined;
+    for (int i = 1; i < argc; ++i)
+        joined += (i > 1 ? "\t" : "") + std::string(argv[i]);
+    WritePrivateProfileString("STANDIN", kLastRunKey, joined, hmlq);
+}
+
 void Log(const std::string& line)
 {
     std::printf("%s\n", line.c_str());
@@ -133,6 +159,17 @@ pid_t StartClient(const Arguments& a, int peerFd)
 int main(int argc, char** argv)
 {
     Arguments a;
+    std::vector<std::string> saved;
+    std::vector<char*> savedArgv;
+    if (argc == 1) {
+        Parse(argc, argv, a);
+        saved = LastRun(plat::JoinPath(a.systemDir, "hmlq.ini"));
+        for (auto& arg : saved)
+            savedArgv.push_back(arg.data());
+        argc = static_cast<int>(savedArgv.size());
+        savedArgv.push_back(nullptr);
+        argv = savedArgv.data();
+    }
     if (!Parse(argc, argv, a)) {
         std::fprintf(stderr, "usage: standin-hall --client PATH [options]; see the source head\n");
         return 2;
@@ -149,6 +186,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "standin-hall: cannot make the hall folder %s\n", a.hallDir.c_str());
         return 2;
     }
+
+    SaveRun(argc, argv, plat::JoinPath(a.systemDir, "hmlq.ini"));
 
     standin::CStandinHall hall(a.hall, settings.hallKey, Log);
     if (!a.script.empty()) {

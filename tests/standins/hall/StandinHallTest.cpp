@@ -20,14 +20,21 @@ struct HallRun {
     int status = -1;
 };
 
-// Runs the stand-in hall with the small client to the end and takes all it printed.
-HallRun RunHall(const TempDir& dir, std::vector<std::string> extra)
+std::vector<std::string> WithClient(const TempDir& dir, std::vector<std::string> extra)
+{
+    std::vector<std::string> args = {"--client",       HALL_TEST_CHILD, "--hall-dir",
+                                     dir.File("hall"), "--system-dir",  dir.File("system")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+// Runs the stand-in hall to its end and takes all it and its client printed.
+HallRun RunHall(const TempDir& dir, const std::vector<std::string>& hallArgs)
 {
     ::setenv("RUVO_SETTINGS", dir.File("deployment.ini").c_str(), 1);
-    std::vector<std::string> args = {STANDIN_HALL,      "--client",       HALL_TEST_CHILD,
-                                     "--hall-dir",      dir.File("hall"), "--system-dir",
-                                     dir.File("system")};
-    args.insert(args.end(), extra.begin(), extra.end());
+    ::setenv("HALL_SYSTEM_DIR", dir.File("system").c_str(), 1);
+    std::vector<std::string> args = {STANDIN_HALL};
+    args.insert(args.end(), hallArgs.begin(), hallArgs.end());
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -52,14 +59,16 @@ HallRun RunHall(const TempDir& dir, std::vector<std::string> extra)
     if (spawned == 0)
         ::waitpid(pid, &run.status, 0);
     ::unsetenv("RUVO_SETTINGS");
+    ::unsetenv("HALL_SYSTEM_DIR");
     return run;
 }
 
 TEST(StandinHall, StartsAClientThatReceivesTheRoomData)
 {
     TempDir dir;
-    const HallRun run = RunHall(dir, {"--user", "1001", "--table", "3", "--chair", "2", "--game",
-                                      "9", "--room", "12", "--caption", "练习"});
+    const HallRun run =
+        RunHall(dir, WithClient(dir, {"--user", "1001", "--table", "3", "--chair", "2", "--game",
+                                      "9", "--room", "12", "--caption", "练习"}));
     SCOPED_TRACE(run.output);
     ASSERT_TRUE(WIFEXITED(run.status));
     EXPECT_EQ(WEXITSTATUS(run.status), 0);
@@ -81,10 +90,18 @@ TEST(StandinHall, StartsAClientThatReceivesTheRoomData)
 TEST(StandinHall, LookerOnIsDescribedAmongTheOthers)
 {
     TempDir dir;
-    const HallRun run = RunHall(dir, {"--user", "1001", "--chair", "1", "--lookon", "1"});
+    const HallRun run =
+        RunHall(dir, WithClient(dir, {"--user", "1001", "--chair", "1", "--lookon", "1"}));
     SCOPED_TRACE(run.output);
     EXPECT_NE(run.output.find("child: roomdata accepted chair=1 seated=4"), std::string::npos);
     EXPECT_NE(run.output.find("client exit=0"), std::string::npos);
+
+    // Started without arguments, as a client without a command line starts the hall, it repeats
+    // the last run.
+    const HallRun again = RunHall(dir, {});
+    SCOPED_TRACE(again.output);
+    EXPECT_NE(again.output.find("child: roomdata accepted chair=1 seated=4"), std::string::npos);
+    EXPECT_NE(again.output.find("client exit=0"), std::string::npos);
 }
 
 TEST(StandinHall, RefusesToRunWithoutAClient)
