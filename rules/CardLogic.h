@@ -158,12 +158,12 @@ protected:
     int ValidFace(int face) const { return face >= 0 && face < rules::kListSize; }
     bool IsCompleteOrder(const std::int32_t* ids) const;
 
-    int m_firstReceivingChair = -1;
-    int m_firstLeader = -1;
+    std::int32_t m_firstReceivingChair = -1;
+    std::int32_t m_firstLeader = -1;
     std::vector<rules::CardEntry> m_deck;
     std::array<Row, rules::kMaxChairs> m_faceCounts{};
     std::array<std::int32_t, rules::kMaxKitty> m_kitty{};
-    int m_bidCount = 0;
+    std::int32_t m_bidCount = 0;
     std::array<rules::BidEntry, rules::kMaxBids> m_bids{};
     std::int32_t m_winningBid = 0;
     std::int32_t m_dealStartIndex = 0;
