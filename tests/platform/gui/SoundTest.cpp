@@ -233,3 +233,16 @@ TEST(Sound, TheSystemDeviceNeverFailsAPlay)
     EXPECT_TRUE(plat::PlaySoundBytes(Wav(8000, 1, 16, std::vector<std::uint8_t>(800)), SND_SYNC));
     EXPECT_FALSE(plat::IsSoundPlaying());
 }
+
+TEST_F(SoundTest, ResourceSoundsComeFromTheProgram)
+{
+    m_log.OpenGate();
+    for (int id : {2000, 2012, 29000, 29014, 29018}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(PlayResSoundEx(id, SND_SYNC));
+    }
+    for (int n = 0; n < 5; ++n)
+        EXPECT_EQ(1, m_log.Count("s" + std::to_string(n) + " drain")) << n;
+    EXPECT_EQ(1, m_log.Count("s0 open 22050x1"));
+    EXPECT_FALSE(PlayResSound(1999)) << "no such resource";
+}
