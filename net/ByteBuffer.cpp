@@ -6,6 +6,7 @@
 
 CByteBuffer::CByteBuffer(CByteBuffer&& other) noexcept
     : m_data(std::move(other.m_data))
+    , m_begin(std::exchange(other.m_begin, 0))
     , m_size(std::exchange(other.m_size, 0))
     , m_capacity(std::exchange(other.m_capacity, 0))
 {
@@ -14,40 +15,54 @@ CByteBuffer::CByteBuffer(CByteBuffer&& other) noexcept
 CByteBuffer& CByteBuffer::operator=(CByteBuffer&& other) noexcept
 {
     m_data = std::move(other.m_data);
+    m_begin = std::exchange(other.m_begin, 0);
     m_size = std::exchange(other.m_size, 0);
     m_capacity = std::exchange(other.m_capacity, 0);
     return *this;
 }
 
-std::unique_ptr<std::uint8_t[]> CByteBuffer::Grow(std::size_t n)
+bool CByteBuffer::Holds(std::span<const std::uint8_t> bytes) const
 {
-    if (n <= m_capacity)
-        return nullptr;
-    const std::size_t capacity = (n + kStep - 1) / kStep * kStep;
-    auto storage = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
-    if (m_size > 0)
-        std::memcpy(storage.get(), m_data.get(), m_size);
-    m_capacity = capacity;
-    return std::exchange(m_data, std::move(storage));
+    const std::uint8_t* storage = m_data.get();
+    return storage && !bytes.empty() && bytes.data() < storage + m_capacity &&
+           bytes.data() + bytes.size() > storage;
 }
 
 void CByteBuffer::Reserve(std::size_t n)
 {
-    Grow(n);
+    if (n > m_capacity) {
+        const std::size_t capacity = (n + kStep - 1) / kStep * kStep;
+        auto storage = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+        if (m_size > 0)
+            std::memcpy(storage.get(), GetData(), m_size);
+        m_data = std::move(storage);
+        m_capacity = capacity;
+        m_begin = 0;
+    } else if (m_begin + n > m_capacity) {
+        std::memmove(m_data.get(), GetData(), m_size);
+        m_begin = 0;
+    }
 }
 
 void CByteBuffer::Reset()
 {
     m_size = 0;
-    Grow(kStep);
+    m_begin = 0;
+    Reserve(kStep);
 }
 
 std::size_t CByteBuffer::Append(std::span<const std::uint8_t> bytes)
 {
     if (bytes.empty())
         return 0;
-    const auto old = Grow(m_size + bytes.size());
-    std::memcpy(m_data.get() + m_size, bytes.data(), bytes.size());
+    // Room is made by moving or replacing the storage, so a source inside it is copied out first.
+    std::vector<std::uint8_t> own;
+    if (Holds(bytes)) {
+        own.assign(bytes.begin(), bytes.end());
+        bytes = own;
+    }
+    Reserve(m_size + bytes.size());
+    std::memcpy(GetData(m_size), bytes.data(), bytes.size());
     m_size += bytes.size();
     return bytes.size();
 }
@@ -56,19 +71,28 @@ std::size_t CByteBuffer::Prepend(std::span<const std::uint8_t> bytes)
 {
     if (bytes.empty())
         return 0;
-    // The held bytes move up before the copy, so a source among them is taken apart first.
     std::vector<std::uint8_t> own;
-    const std::uint8_t* begin = m_data.get();
-    if (begin && bytes.data() < begin + m_capacity && bytes.data() + bytes.size() > begin) {
+    if (Holds(bytes)) {
         own.assign(bytes.begin(), bytes.end());
         bytes = own;
     }
-    Grow(m_size + bytes.size());
-    if (m_size > 0)
-        std::memmove(m_data.get() + bytes.size(), m_data.get(), m_size);
-    std::memcpy(m_data.get(), bytes.data(), bytes.size());
+    if (m_begin >= bytes.size()) {
+        m_begin -= bytes.size();
+    } else {
+        Reserve(m_size + bytes.size());
+        if (m_size > 0)
+            std::memmove(GetData(bytes.size()), GetData(), m_size);
+    }
+    std::memcpy(GetData(), bytes.data(), bytes.size());
     m_size += bytes.size();
     return bytes.size();
+}
+
+std::span<std::uint8_t> CByteBuffer::Extend(std::size_t n)
+{
+    Reserve(m_size + n);
+    m_size += n;
+    return {GetData(m_size - n), n};
 }
 
 std::size_t CByteBuffer::Take(std::size_t n, std::uint8_t* out)
@@ -80,9 +104,9 @@ std::size_t CByteBuffer::Take(std::size_t n, std::uint8_t* out)
     if (n == 0)
         return 0;
     if (out)
-        std::memcpy(out, m_data.get(), n);
+        std::memcpy(out, GetData(), n);
     m_size -= n;
-    std::memmove(m_data.get(), m_data.get() + n, m_size);
+    m_begin = m_size == 0 ? 0 : m_begin + n;
     return n;
 }
 
@@ -100,4 +124,6 @@ void CByteBuffer::Truncate(std::size_t n)
 {
     if (n < m_size)
         m_size = n;
+    if (m_size == 0)
+        m_begin = 0;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <memory>
 
 #include <openssl/evp.h>
 
@@ -49,43 +50,53 @@ bool Run(EVP_CIPHER_CTX* ctx, const std::uint8_t* in, std::size_t length, std::u
     return true;
 }
 
+// The round keys of the last key used on this thread, one schedule per direction. A cipher object
+// lives for one message, and making an OpenSSL context costs more than enciphering a few
+// kilobytes, so a schedule is made again only for another key. Every use compares the key, so
+// objects with different keys may take turns on one thread.
+struct Schedule {
+    CtxPtr ctx;
+    const EVP_CIPHER* cipher = nullptr;
+    std::array<std::uint8_t, 32> key{};
+
+    ~Schedule() { OPENSSL_cleanse(key.data(), key.size()); }
+};
+thread_local Schedule t_schedules[2];
+
 } // namespace
 
-struct COxtAes::Impl {
-    std::array<std::uint8_t, 32> key{};
-    const EVP_CIPHER* cipher = nullptr;
-    CtxPtr enc;
-    CtxPtr dec;
-
-    ~Impl() { OPENSSL_cleanse(key.data(), key.size()); }
-
-    // The round keys of each direction are made on first use of that direction.
-    EVP_CIPHER_CTX* Ctx(bool encrypt)
-    {
-        CtxPtr& slot = encrypt ? enc : dec;
-        if (slot || !cipher)
-            return slot.get();
-        CtxPtr ctx(EVP_CIPHER_CTX_new());
-        if (!ctx ||
-            EVP_CipherInit_ex2(ctx.get(), cipher, key.data(), nullptr, encrypt ? 1 : 0, nullptr) !=
-                1 ||
-            EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1)
-            return nullptr;
-        slot = std::move(ctx);
-        return slot.get();
-    }
-};
-
-COxtAes::COxtAes()
-    : m_impl(std::make_unique<Impl>())
+void* COxtAes::Ctx(bool encrypt)
 {
+    const auto* cipher = static_cast<const EVP_CIPHER*>(m_cipher);
+    if (!cipher)
+        return nullptr;
+    Schedule& schedule = t_schedules[encrypt ? 1 : 0];
+    if (schedule.ctx && schedule.cipher == cipher && schedule.key == m_key)
+        return schedule.ctx.get();
+    schedule.cipher = nullptr;
+    if (!schedule.ctx)
+        schedule.ctx.reset(EVP_CIPHER_CTX_new());
+    if (!schedule.ctx ||
+        EVP_CipherInit_ex2(schedule.ctx.get(), cipher, m_key.data(), nullptr, encrypt ? 1 : 0,
+                           nullptr) != 1 ||
+        EVP_CIPHER_CTX_set_padding(schedule.ctx.get(), 0) != 1)
+        return nullptr;
+    schedule.cipher = cipher;
+    schedule.key = m_key;
+    return schedule.ctx.get();
 }
 
-COxtAes::~COxtAes() = default;
+COxtAes::COxtAes() = default;
+
+COxtAes::~COxtAes()
+{
+    OPENSSL_cleanse(m_key.data(), m_key.size());
+}
 
 bool COxtAes::MakeKey(std::span<const std::uint8_t> key, int keyBits)
 {
-    m_impl = std::make_unique<Impl>();
+    OPENSSL_cleanse(m_key.data(), m_key.size());
+    m_cipher = nullptr;
     if (keyBits <= 0)
         return false;
     const int words = (keyBits + 31) / 32;
@@ -93,21 +104,29 @@ bool COxtAes::MakeKey(std::span<const std::uint8_t> key, int keyBits)
     const std::size_t bytes = static_cast<std::size_t>(words) * 4;
     if (!cipher || key.size() < bytes)
         return false;
-    std::memcpy(m_impl->key.data(), key.data(), bytes);
-    m_impl->cipher = cipher;
+    std::memcpy(m_key.data(), key.data(), bytes);
+    m_cipher = cipher;
     return true;
 }
 
 bool COxtAes::EncryptBlock(const std::uint8_t* in, std::uint8_t* out)
 {
-    EVP_CIPHER_CTX* ctx = m_impl->Ctx(true);
+    auto* ctx = static_cast<EVP_CIPHER_CTX*>(Ctx(true));
     return ctx && Run(ctx, in, kBlock, out);
 }
 
 bool COxtAes::DecryptBlock(const std::uint8_t* in, std::uint8_t* out)
 {
-    EVP_CIPHER_CTX* ctx = m_impl->Ctx(false);
+    auto* ctx = static_cast<EVP_CIPHER_CTX*>(Ctx(false));
     return ctx && Run(ctx, in, kBlock, out);
+}
+
+bool COxtAes::EncryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
+{
+    if (in.size() % kBlock != 0 || out.size() < in.size())
+        return false;
+    auto* ctx = static_cast<EVP_CIPHER_CTX*>(Ctx(true));
+    return ctx && Run(ctx, in.data(), in.size(), out.data());
 }
 
 bool COxtAes::EncryptEcb(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
@@ -118,7 +137,7 @@ bool COxtAes::EncryptEcb(std::span<const std::uint8_t> in, std::span<std::uint8_
         return true;
     if (out.size() < outLength)
         return false;
-    EVP_CIPHER_CTX* ctx = m_impl->Ctx(true);
+    auto* ctx = static_cast<EVP_CIPHER_CTX*>(Ctx(true));
     if (!ctx)
         return false;
     // The tail is taken before anything is written, so `out` may overlay `in`.
@@ -140,6 +159,6 @@ bool COxtAes::DecryptEcb(std::span<const std::uint8_t> in, std::span<std::uint8_
         return true;
     if (out.size() < in.size())
         return false;
-    EVP_CIPHER_CTX* ctx = m_impl->Ctx(false);
+    auto* ctx = static_cast<EVP_CIPHER_CTX*>(Ctx(false));
     return ctx && Run(ctx, in.data(), in.size(), out.data());
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 
 // AES (FIPS-197) with a 16-byte block over OpenSSL, plus this transport's ECB framing: the cipher
@@ -30,6 +30,10 @@ public:
         return length - length % kBlock + kBlock;
     }
 
+    // Whole blocks without padding: in.size() must be a multiple of 16 and `out` as large. `out`
+    // may be `in` itself.
+    bool EncryptBlocks(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
+
     // outLength := EcbLength(in.size()). With an empty `out` that is all; otherwise `out` must hold
     // that many bytes and receives the cipher text. `out` may be `in` itself (in place).
     bool EncryptEcb(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
@@ -40,6 +44,10 @@ public:
                     std::size_t& outLength);
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> m_impl;
+    // The round keys live in a per-thread schedule (OxtAes.cpp); the object holds the key and
+    // the chosen cipher, so making one costs no allocation.
+    void* Ctx(bool encrypt);
+
+    std::array<std::uint8_t, 32> m_key{};
+    const void* m_cipher = nullptr;
 };

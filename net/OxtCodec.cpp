@@ -1,9 +1,13 @@
 #include "net/OxtCodec.h"
 
+#include <array>
+#include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "net/ByteBuffer.h"
+#include "net/OxtAes.h"
 #include "net/OxtWire.h"
 
 namespace
@@ -11,14 +15,22 @@ namespace
 
 constexpr std::uint32_t kDirections = OXT_ENCODE | OXT_DECODE;
 
+using LayerHead = std::array<std::uint8_t, OxtLayerHeader::kWithLength>;
+
+// The layer header and the payload length word, on the stack: this runs for every message.
+LayerHead MakeLayerHead(std::uint32_t flags, std::size_t inputLength, std::size_t payloadLength)
+{
+    LayerHead head{};
+    plat::PutU32LE(head.data(), flags);
+    plat::PutU32LE(head.data() + 4, static_cast<std::uint32_t>(inputLength));
+    plat::PutU32LE(head.data() + OxtLayerHeader::kSize, static_cast<std::uint32_t>(payloadLength));
+    return head;
+}
+
 void PrependLayer(CByteBuffer& buffer, std::uint32_t flags, std::size_t inputLength,
                   std::size_t payloadLength)
 {
-    std::vector<std::uint8_t> front;
-    plat::ByteWriter w(front);
-    OxtLayerHeader{flags, static_cast<std::uint32_t>(inputLength), 0, 0}.Write(w);
-    w.WriteU32(static_cast<std::uint32_t>(payloadLength));
-    buffer.Prepend(front);
+    buffer.Prepend(MakeLayerHead(flags, inputLength, payloadLength));
 }
 
 enum class Layer { Off, On, Bad };
@@ -60,6 +72,8 @@ bool COxtCodec::Process(CByteBuffer& buffer, int mode)
 {
     switch (mode) {
     case OXT_ENCODE:
+        if (m_compressFlags == 0 && m_encryptFlags != 0)
+            return Fits(buffer) && Seal(buffer);
         return CompressLayer(buffer, mode) && CipherLayer(buffer, mode);
     case OXT_DECODE:
         return CipherLayer(buffer, mode) && CompressLayer(buffer, mode);
@@ -90,6 +104,52 @@ bool COxtCodec::CipherLayer(CByteBuffer& buffer, int mode)
     if (mode == OXT_ENCODE)
         return Fits(buffer) && Encipher(buffer);
     return mode == OXT_DECODE && Decipher(buffer);
+}
+
+// Both layers in one pass when compression is off, from the plain bytes straight into the cipher
+// text: ECB blocks stand alone, so only the two blocks that hold the inner layer head and the last
+// block with the padding are staged. The bytes are those of the two layers one after the other.
+bool COxtCodec::Seal(CByteBuffer& buffer) const
+{
+    constexpr std::size_t kBlock = COxtAes::kBlock;
+    constexpr std::size_t kHead = 2 * kBlock; // the inner layer head and the first 12 plain bytes
+    constexpr std::size_t kFirst = kHead - OxtLayerHeader::kWithLength;
+
+    COxtAes aes;
+    if (!aes.MakeKey(m_key, m_keyBits))
+        return false;
+    const std::span<const std::uint8_t> plain = buffer.Bytes();
+    const std::size_t inner = OxtLayerHeader::kWithLength + plain.size();
+    const std::size_t cipherLength = COxtAes::EcbLength(inner);
+
+    const LayerHead outer = MakeLayerHead(m_encryptFlags, inner, cipherLength);
+    const LayerHead innerHead = MakeLayerHead(0, plain.size(), plain.size());
+
+    CByteBuffer out;
+    out.Reserve(OxtLayerHeader::kWithLength + cipherLength);
+    out.Append(outer);
+    const std::span<std::uint8_t> sealed = out.Extend(cipherLength);
+
+    std::array<std::uint8_t, 3 * kBlock> stage{};
+    std::memcpy(stage.data(), innerHead.data(), innerHead.size());
+    bool ok = true;
+    if (inner <= kHead) {
+        if (!plain.empty())
+            std::memcpy(stage.data() + innerHead.size(), plain.data(), plain.size());
+        ok = aes.EncryptBlocks(std::span(stage).first(cipherLength), sealed);
+    } else {
+        std::memcpy(stage.data() + innerHead.size(), plain.data(), kFirst);
+        const std::size_t middle = (inner - kHead) / kBlock * kBlock;
+        std::array<std::uint8_t, kBlock> last{};
+        std::memcpy(last.data(), plain.data() + kFirst + middle, inner - kHead - middle);
+        ok = aes.EncryptBlocks(std::span(stage).first(kHead), sealed.first(kHead)) &&
+             aes.EncryptBlocks(plain.subspan(kFirst, middle), sealed.subspan(kHead, middle)) &&
+             aes.EncryptBlocks(last, sealed.subspan(kHead + middle));
+    }
+    if (!ok)
+        return false;
+    buffer = std::move(out);
+    return true;
 }
 
 bool COxtCodec::Compress(CByteBuffer& buffer) const

@@ -29,6 +29,7 @@ public:
     virtual bool CipherLayer(CByteBuffer& buffer, int mode);
 
 private:
+    bool Seal(CByteBuffer& buffer) const;
     bool Compress(CByteBuffer& buffer) const;
     bool Uncompress(CByteBuffer& buffer) const;
     bool Encipher(CByteBuffer& buffer) const;

@@ -82,3 +82,25 @@ TEST(CByteBuffer, PrependAndAppendKeepOrderAlsoFromTheirOwnBytes)
     self.Prepend(std::span(self.GetData(1), 2));
     EXPECT_EQ(Text(self), "yzxyz");
 }
+
+TEST(CByteBuffer, RoomTakenFromTheFrontIsUsedAgain)
+{
+    CByteBuffer buffer;
+    buffer.Append(std::vector<std::uint8_t>(1000, 'a'));
+    EXPECT_EQ(buffer.Discard(990), 990u);
+    // Appending past the end of the storage moves the held bytes down instead of growing.
+    buffer.Append(std::vector<std::uint8_t>(1000, 'b'));
+    EXPECT_EQ(buffer.GetCapacity(), 1024u);
+    EXPECT_EQ(Text(buffer), std::string(10, 'a') + std::string(1000, 'b'));
+
+    EXPECT_EQ(buffer.Discard(8), 8u);
+    buffer.Prepend(Bytes("xy"));
+    EXPECT_EQ(Text(buffer).substr(0, 5), "xyaab");
+    EXPECT_EQ(buffer.GetSize(), 1004u);
+
+    const auto space = buffer.Extend(30);
+    ASSERT_EQ(space.size(), 30u);
+    std::fill(space.begin(), space.end(), 'z');
+    EXPECT_EQ(buffer.GetCapacity(), 2048u);
+    EXPECT_EQ(Text(buffer), "xyaa" + std::string(1000, 'b') + std::string(30, 'z'));
+}

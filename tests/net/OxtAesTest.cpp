@@ -152,3 +152,26 @@ TEST(COxtAes, DecryptRefusesPartialBlocksAndShortOutput)
     EXPECT_TRUE(aes.DecryptEcb(in, out, length));
     EXPECT_EQ(length, 32u);
 }
+
+TEST(COxtAes, ObjectsWithDifferentKeysMayTakeTurnsOnOneThread)
+{
+    const auto keyB = Hex(kFips[0].key);
+    const auto keyC = Hex(kFips[1].key);
+    const auto plainB = Hex(kFips[0].plain);
+    const auto plainC = Hex(kFips[1].plain);
+    COxtAes b;
+    COxtAes c;
+    ASSERT_TRUE(b.MakeKey(keyB, 128));
+    ASSERT_TRUE(c.MakeKey(keyC, 128));
+    std::uint8_t out[16];
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(b.EncryptBlock(plainB.data(), out));
+        EXPECT_EQ(ToHex(out), kFips[0].cipher);
+        ASSERT_TRUE(c.EncryptBlock(plainC.data(), out));
+        EXPECT_EQ(ToHex(out), kFips[1].cipher);
+    }
+    // A new key on the same object takes effect at once.
+    ASSERT_TRUE(b.MakeKey(keyC, 128));
+    ASSERT_TRUE(b.EncryptBlock(plainC.data(), out));
+    EXPECT_EQ(ToHex(out), kFips[1].cipher);
+}
