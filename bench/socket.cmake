@@ -1,0 +1,1 @@
+ruvo_add_bench(Socket LIBS net)
