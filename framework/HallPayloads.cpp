@@ -1,6 +1,7 @@
 #include "framework/HallPayloads.h"
 
 #include "framework/HallRecords.h"
+#include "framework/RoomState.h"
 #include "net/OxtCipher.h"
 #include "platform/core/ByteIo.h"
 #include "platform/core/HallChannel.h"
@@ -81,6 +82,21 @@ bool SignReply::Read(std::span<const std::uint8_t> bytes, SignReply& out)
     r.signature = plat::FieldText(text, sizeof text);
     out = std::move(r);
     return true;
+}
+
+GameExitReport MakeExitReport(const RoomState& state, std::uint32_t window, int serverMajor,
+                              int serverMinor, int droppedWhilePlaying)
+{
+    return {window,      state.GetUserId(),     state.GetTableNo(),  state.GetMyChair(),
+            serverMajor, state.GetLookOnFlag(), droppedWhilePlaying, state.GetGameNumber(),
+            serverMinor};
+}
+
+HallUrlRequest MakeUrlRequest(const RoomState& state, std::uint32_t frameWindow, std::string text,
+                              int value)
+{
+    return {frameWindow, state.GetUserId(), state.GetGameNumber(), state.GetRoomId(),
+            value,       std::move(text)};
 }
 
 std::vector<std::uint8_t> EncipherHallRecord(const plat::Key128& key,

@@ -72,6 +72,15 @@ struct SignReply {
     static bool Read(std::span<const std::uint8_t> bytes, SignReply& out);
 };
 
+class RoomState;
+
+// The exit report of the client whose state this is; `window` 0 when it could not start.
+GameExitReport MakeExitReport(const RoomState& state, std::uint32_t window, int serverMajor,
+                              int serverMinor, int droppedWhilePlaying);
+// A link request of the client whose state this is.
+HallUrlRequest MakeUrlRequest(const RoomState& state, std::uint32_t frameWindow, std::string text,
+                              int value);
+
 // The whole cipher text, 1 to 16 bytes longer than the record.
 std::vector<std::uint8_t> EncipherHallRecord(const plat::Key128& key,
                                              std::span<const std::uint8_t> record);

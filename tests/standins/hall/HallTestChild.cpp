@@ -58,9 +58,7 @@ int main(int argc, char** argv)
     const std::string sign = link.RequestSign(0x52, cmd.userId);
     std::printf("child: sign length=%zu\n", sign.size());
     std::fflush(stdout);
-    link.SendToHall(
-        {kFrame, cmd.userId, cmd.gameNumber, cmd.roomId, 1, "/security/calculate.html"});
-    link.ReportToHall(
-        {kFrame, cmd.userId, cmd.tableNo, cmd.chair, 0, cmd.lookOn, 0, cmd.gameNumber, 0});
+    link.SendToHall(fw::MakeUrlRequest(state, kFrame, "/security/calculate.html", 1));
+    link.ReportToHall(fw::MakeExitReport(state, kFrame, 0, 0, 0));
     return accepted && !sign.empty() ? 0 : 6;
 }
