@@ -286,3 +286,68 @@ TEST(ThrowsOfThisGame, SingleFaceCheckAndForcedLowestCard)
     auto mixed = List({nine, 2});
     EXPECT_EQ(rules.CheckThrow(mixed.data(), 0, hands, 0, out, -1, 0), 0) << "two suits";
 }
+
+namespace
+{
+
+// The engine as this game configures it (plain suits, no trumps), without the game's own rules.
+class PlainTrickRules : public CTrickLogic
+{
+public:
+    PlainTrickRules()
+        : CTrickLogic(StandardParams())
+    {
+    }
+    int SuitOf(int id) const override { return CardSuit(id); }
+    int RankOf(int id) const override { return CardRank(id); }
+    int IsTrumpRank(int, int, int, int, int) override { return 0; }
+    int IsTrump(int, int, int, int) override { return 0; }
+};
+
+} // namespace
+
+// Several cards of one suit may lead when none of them can be beaten; each chair then plays as
+// many cards, following suit as far as it can, and the throw takes the trick.
+TEST(ThrowsOfThisGame, StandingThrowTakesTheTrick)
+{
+    PlainTrickRules rules;
+    const int K = 37, A = 38, nine = 33, ten = 34;
+    Give(rules, 0, {K, A, nine, 14}, 52);
+    Give(rules, 3, {26, 27, 0}, 52);
+    Give(rules, 2, {30, 5, 6}, 52);
+    Give(rules, 1, {ten, 40, 41}, 52);
+    rules.SetCurrentChair(0);
+    rules.EnterPlayPhase();
+
+    std::int32_t out[kListSize];
+    auto nineAce = List({nine, A});
+    EXPECT_EQ(rules.CheckPlay(0, nineAce.data(), 2, 0, out), -1) << "the ten is still out";
+    EXPECT_EQ(out[0], nine);
+    EXPECT_EQ(out[1], -1);
+
+    struct Play {
+        int chair;
+        std::array<std::int32_t, kListSize> cards;
+        int legal;
+    };
+    const Play plays[] = {
+        {0, List({K, A}), 1},    {3, List({26, 27}), 1}, {2, List({5, 6}), 0}, // holds a heart
+        {2, List({30, 5}), 1},   {1, List({40, 41}), 0}, // holds the ten of hearts
+        {1, List({ten, 40}), 1},
+    };
+    for (const Play& p : plays) {
+        SCOPED_TRACE(p.chair);
+        ASSERT_EQ(rules.GetCurrentChair(), p.chair);
+        ASSERT_EQ(rules.CheckPlay(p.chair, p.cards.data(), 2, 0, out), p.legal);
+        if (!p.legal)
+            continue;
+        const int type = rules.PlayType(p.cards.data(), kListSize, -1, 0);
+        EXPECT_EQ(type, kPlayThrow);
+        rules.RemovePlayedCards(p.chair, p.cards.data());
+        rules.RecordPlay(p.chair, p.cards.data(), type);
+        if (p.chair == 1)
+            EXPECT_EQ(rules.WinnerIndex(), 0);
+        rules.AdvanceTurn();
+    }
+    EXPECT_EQ(rules.GetCurrentChair(), 0) << "the thrower leads again";
+}
