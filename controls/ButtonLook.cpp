@@ -39,4 +39,16 @@ QImage GreyCopy(const QImage& image)
     return grey;
 }
 
+QImage Silhouette(const QImage& image, COLORREF colour)
+{
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb rgb = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    for (int y = 0; y < out.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            row[x] = qAlpha(row[x]) > 127 ? rgb : 0;
+    }
+    return out;
+}
+
 } // namespace ctl

@@ -44,4 +44,8 @@ ButtonColourChoice ChooseButtonColours(const ButtonState& state);
 // black and the alpha (the icon's mask) stays as it was.
 QImage GreyCopy(const QImage& image);
 
+// The shape of an image (every pixel that is not transparent) in one colour: two of them, 1 px
+// apart, make the embossed look of disabled icons.
+QImage Silhouette(const QImage& image, COLORREF colour);
+
 } // namespace ctl

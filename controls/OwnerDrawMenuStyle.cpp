@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyleOptionMenuItem>
 
+#include "controls/ButtonLook.h"
 #include "controls/OwnerDrawMenu.h"
 #include "controls/SysColours.h"
 #include "platform/gui/Bitmap.h"
@@ -65,23 +66,12 @@ void CheckMark(QPainter& p, int x, int y)
         Fill(p, x + i, y + kRows[i], x + i + 1, y + kRows[i] + 3, Sys(COLOR_MENUTEXT));
 }
 
-// The icon's shape (every pixel that is not transparent), once 1 px down-right in the highlight
-// colour and once in place in the shadow colour.
+// The icon's shape once 1 px down-right in the highlight colour and once in place in the shadow.
 void EmbossedIcon(QPainter& p, const QPixmap& icon, int x, int y)
 {
-    QImage shape = icon.toImage().convertToFormat(QImage::Format_ARGB32);
-    const auto tinted = [&](COLORREF colour) {
-        QImage out = shape;
-        const QRgb rgb = plat::ToQRgb(colour);
-        for (int row = 0; row < out.height(); ++row) {
-            auto* line = reinterpret_cast<QRgb*>(out.scanLine(row));
-            for (int col = 0; col < out.width(); ++col)
-                line[col] = qAlpha(line[col]) > 127 ? rgb : 0;
-        }
-        return out;
-    };
-    p.drawImage(x + 1, y + 1, tinted(Sys(COLOR_BTNHIGHLIGHT)));
-    p.drawImage(x, y, tinted(Sys(COLOR_BTNSHADOW)));
+    const QImage shape = icon.toImage();
+    p.drawImage(x + 1, y + 1, Silhouette(shape, Sys(COLOR_BTNHIGHLIGHT)));
+    p.drawImage(x, y, Silhouette(shape, Sys(COLOR_BTNSHADOW)));
 }
 
 struct ItemText {
