@@ -23,6 +23,7 @@ namespace
 {
 
 constexpr auto kStartLimit = std::chrono::seconds(10);
+constexpr int kStartAttempts = 3;
 
 std::string FindProgram(const std::string& name)
 {
@@ -102,8 +103,29 @@ std::string ProxyDaemon::Log() const
     return m_dir.Read("log");
 }
 
-bool ProxyDaemon::Launch(const std::string& program, const std::vector<std::string>& args,
+bool ProxyDaemon::Launch(const std::string& program, const ArgsForPort& argsForPort,
                          const std::vector<std::string>& env, std::string& why)
+{
+    // Another process may take the free port first: the daemon then exits, and a new port helps.
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+        m_port = FreePort();
+        switch (Spawn(program, argsForPort(m_port), env)) {
+        case Start::Up:
+            return true;
+        case Start::Exited:
+            why = program + " exited at start: " + Log();
+            continue;
+        case Start::Silent:
+            why = program + " did not listen within 10 s: " + Log();
+            return false;
+        }
+    }
+    return false;
+}
+
+ProxyDaemon::Start ProxyDaemon::Spawn(const std::string& program,
+                                      const std::vector<std::string>& args,
+                                      const std::vector<std::string>& env)
 {
     const std::string log = m_dir.File("log");
     std::vector<std::string> argv{program};
@@ -119,10 +141,8 @@ bool ProxyDaemon::Launch(const std::string& program, const std::vector<std::stri
     envp.push_back(nullptr);
 
     m_pid = fork();
-    if (m_pid < 0) {
-        why = "fork failed";
-        return false;
-    }
+    if (m_pid < 0)
+        return Start::Exited;
     if (m_pid == 0) {
         setpgid(0, 0);
         const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -141,15 +161,13 @@ bool ProxyDaemon::Launch(const std::string& program, const std::vector<std::stri
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;
-            why = program + " exited at start: " + Log();
-            return false;
+            return Start::Exited;
         }
         if (Accepts(m_port))
-            return true;
+            return Start::Up;
         poll(nullptr, 0, 20);
     }
-    why = program + " did not listen within 10 s: " + Log();
-    return false;
+    return Start::Silent;
 }
 
 std::unique_ptr<ProxyDaemon> ProxyDaemon::Prepare(const char* name, std::string& program,
@@ -160,9 +178,7 @@ std::unique_ptr<ProxyDaemon> ProxyDaemon::Prepare(const char* name, std::string&
         why = std::string(name) + " is not installed (scripts/install-deps)";
         return nullptr;
     }
-    std::unique_ptr<ProxyDaemon> d(new ProxyDaemon);
-    d->m_port = FreePort();
-    return d;
+    return std::unique_ptr<ProxyDaemon>(new ProxyDaemon);
 }
 
 std::unique_ptr<ProxyDaemon> ProxyDaemon::StartDante(const Login& login, std::string& why)
@@ -188,22 +204,25 @@ std::unique_ptr<ProxyDaemon> ProxyDaemon::StartDante(const Login& login, std::st
     d->m_dir.Write("group", "runner:x:" + gid + ":\n" + login.user + ":x:4242:\n");
     d->m_dir.Write("shadow", login.user + ":" + hash + ":19000:0:99999:7:::\n");
     chmod(d->m_dir.File("shadow").c_str(), 0600);
-    d->m_dir.Write("danted.conf", "logoutput: stderr\n"
-                                  "internal: 127.0.0.1 port = " +
-                                      std::to_string(d->m_port) +
-                                      "\n"
-                                      "external: 127.0.0.1\n"
-                                      "clientmethod: none\n"
-                                      "socksmethod: username none\n"
-                                      "user.privileged: runner\n"
-                                      "user.unprivileged: runner\n"
-                                      "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
-                                      "socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n");
+    const auto args = [&d](int port) {
+        d->m_dir.Write("danted.conf", "logoutput: stderr\n"
+                                      "internal: 127.0.0.1 port = " +
+                                          std::to_string(port) +
+                                          "\n"
+                                          "external: 127.0.0.1\n"
+                                          "clientmethod: none\n"
+                                          "socksmethod: username none\n"
+                                          "user.privileged: runner\n"
+                                          "user.unprivileged: runner\n"
+                                          "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
+                                          "socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n");
+        return std::vector<std::string>{"-f", d->m_dir.File("danted.conf"), "-N", "1"};
+    };
     const std::vector<std::string> env{"LD_PRELOAD=" + wrapper,
                                        "NSS_WRAPPER_PASSWD=" + d->m_dir.File("passwd"),
                                        "NSS_WRAPPER_GROUP=" + d->m_dir.File("group"),
                                        "NSS_WRAPPER_SHADOW=" + d->m_dir.File("shadow")};
-    if (!d->Launch(program, {"-f", d->m_dir.File("danted.conf"), "-N", "1"}, env, why))
+    if (!d->Launch(program, args, env, why))
         return nullptr;
     return d;
 }
@@ -215,9 +234,12 @@ std::unique_ptr<ProxyDaemon> ProxyDaemon::StartMicrosocks(const std::optional<Lo
     std::unique_ptr<ProxyDaemon> d = Prepare("microsocks", program, why);
     if (!d)
         return nullptr;
-    std::vector<std::string> args{"-i", "127.0.0.1", "-p", std::to_string(d->m_port)};
-    if (login)
-        args.insert(args.end(), {"-u", login->user, "-P", login->password});
+    const auto args = [&login](int port) {
+        std::vector<std::string> out{"-i", "127.0.0.1", "-p", std::to_string(port)};
+        if (login)
+            out.insert(out.end(), {"-u", login->user, "-P", login->password});
+        return out;
+    };
     if (!d->Launch(program, args, {}, why))
         return nullptr;
     return d;
@@ -229,16 +251,19 @@ std::unique_ptr<ProxyDaemon> ProxyDaemon::StartTinyproxy(const Login& login, std
     std::unique_ptr<ProxyDaemon> d = Prepare("tinyproxy", program, why);
     if (!d)
         return nullptr;
-    d->m_dir.Write("tinyproxy.conf", "Port " + std::to_string(d->m_port) +
-                                         "\n"
-                                         "Listen 127.0.0.1\n"
-                                         "Timeout 30\n"
-                                         "MaxClients 8\n"
-                                         "LogLevel Notice\n"
-                                         "Allow 127.0.0.1\n"
-                                         "BasicAuth " +
-                                         login.user + " " + login.password + "\n");
-    if (!d->Launch(program, {"-d", "-c", d->m_dir.File("tinyproxy.conf")}, {}, why))
+    const auto args = [&d, &login](int port) {
+        d->m_dir.Write("tinyproxy.conf", "Port " + std::to_string(port) +
+                                             "\n"
+                                             "Listen 127.0.0.1\n"
+                                             "Timeout 30\n"
+                                             "MaxClients 8\n"
+                                             "LogLevel Notice\n"
+                                             "Allow 127.0.0.1\n"
+                                             "BasicAuth " +
+                                             login.user + " " + login.password + "\n");
+        return std::vector<std::string>{"-d", "-c", d->m_dir.File("tinyproxy.conf")};
+    };
+    if (!d->Launch(program, args, {}, why))
         return nullptr;
     return d;
 }

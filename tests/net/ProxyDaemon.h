@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,8 +43,13 @@ private:
     ProxyDaemon() = default;
     static std::unique_ptr<ProxyDaemon> Prepare(const char* name, std::string& program,
                                                 std::string& why);
-    bool Launch(const std::string& program, const std::vector<std::string>& args,
+    // Writes the configuration for a port and gives the program's arguments.
+    using ArgsForPort = std::function<std::vector<std::string>(int port)>;
+    enum class Start { Up, Exited, Silent };
+    bool Launch(const std::string& program, const ArgsForPort& argsForPort,
                 const std::vector<std::string>& env, std::string& why);
+    Start Spawn(const std::string& program, const std::vector<std::string>& args,
+                const std::vector<std::string>& env);
 
     TempDir m_dir;
     int m_port = 0;
