@@ -1,8 +1,12 @@
 #include "framework/Helpers.h"
 
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "platform/core/Profile.h"
+#include "tests/platform/core/TempDir.h"
 
 namespace
 {
@@ -58,6 +62,25 @@ TEST(Helpers, EnsureHttpPrefixIgnoresCase)
         EXPECT_EQ(in, out);
     }
     EXPECT_EQ(fw::IntToString(-42), "-42");
+}
+
+TEST(Helpers, HallFilesFollowTheHallProgramNamedInHmlqIni)
+{
+    TempDir dir;
+    ::setenv("HALL_SYSTEM_DIR", dir.Path().c_str(), 1);
+    EXPECT_EQ(fw::GetHallSystemIniPath(), dir.File("hmlq.ini"));
+    EXPECT_EQ(fw::GetHallDir(), "");
+    WritePrivateProfileString("SYSTEM", "ExePath", "/opt/hall/hall.exe", dir.File("hmlq.ini"));
+    EXPECT_EQ(fw::GetHallDir(), "/opt/hall/");
+    EXPECT_EQ(fw::GetUserDataPath(1001), "/opt/hall/users/1001.dat");
+    EXPECT_EQ(fw::GetHallIniPath(), "/opt/hall/DedeVere.ini");
+    EXPECT_EQ(fw::GetPortraitDir(), "/opt/hall/Share/Image/portrait/");
+    EXPECT_EQ(fw::GetDomainListPath(), "/opt/hall/Share/advert/domain.dat");
+
+    ::unsetenv("HALL_SYSTEM_DIR");
+    ::setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
+    EXPECT_EQ(fw::GetHallSystemDir(), dir.File("hall") + "/");
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 } // namespace
