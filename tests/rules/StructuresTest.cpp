@@ -28,8 +28,8 @@ public:
         p.minGroups[3] = 2;
         return p;
     }
-    TwoPackRules()
-        : CTrickLogic(Params())
+    explicit TwoPackRules(const RulesParams& params = Params())
+        : CTrickLogic(params)
     {
     }
     int SuitOf(int id) const override { return id / 26; }
@@ -350,4 +350,43 @@ TEST(ThrowsOfThisGame, StandingThrowTakesTheTrick)
         rules.AdvanceTurn();
     }
     EXPECT_EQ(rules.GetCurrentChair(), 0) << "the thrower leads again";
+}
+
+TEST_F(StructuresTest, StructuredFollowMatchesTheLeadsTractor)
+{
+    const int S = kSpades;
+    RulesParams params = TwoPackRules::Params();
+    params.ruleOptions |= kOptStructuredFollow;
+    TwoPackRules rules(params);
+
+    auto lead = List({Card(S, 5), Card(S, 5, 1), Card(S, 6), Card(S, 6, 1)});
+    auto hand = List({Card(S, 9), Card(S, 9, 1), Card(S, 10), Card(S, 10, 1), Card(S, 3),
+                      Card(S, 12), Card(1, 4)});
+    auto tractor = List({Card(S, 9), Card(S, 9, 1), Card(S, 10), Card(S, 10, 1)});
+    auto broken = List({Card(S, 9), Card(S, 9, 1), Card(S, 3), Card(S, 12)});
+    const int t = kTrumpHearts, l = kLevelSeven;
+    EXPECT_EQ(
+        rules.IsLegalFollow(hand.data(), kListSize, tractor.data(), 4, S, 4, lead.data(), t, l), 1);
+    EXPECT_EQ(
+        rules.IsLegalFollow(hand.data(), kListSize, broken.data(), 4, S, 4, lead.data(), t, l), 0)
+        << "a tractor is held, so it must answer the tractor";
+
+    std::int32_t out[kListSize];
+    rules.PickFollowCards(hand.data(), kListSize, out, S, 4, lead.data(), t, l);
+    std::sort(out, out + 4);
+    auto sorted = tractor;
+    std::sort(sorted.begin(), sorted.begin() + 4);
+    EXPECT_TRUE(std::equal(out, out + 4, sorted.begin()));
+    EXPECT_EQ(out[4], -1);
+
+    // Without a tractor in hand, pairs answer first.
+    auto pairs = List({Card(S, 9), Card(S, 9, 1), Card(S, 12), Card(S, 12, 1), Card(S, 3)});
+    auto pairAndSingles = List({Card(S, 9), Card(S, 9, 1), Card(S, 12), Card(S, 3)});
+    auto twoPairs = List({Card(S, 9), Card(S, 9, 1), Card(S, 12), Card(S, 12, 1)});
+    EXPECT_EQ(
+        rules.IsLegalFollow(pairs.data(), kListSize, twoPairs.data(), 4, S, 4, lead.data(), t, l),
+        1);
+    EXPECT_EQ(rules.IsLegalFollow(pairs.data(), kListSize, pairAndSingles.data(), 4, S, 4,
+                                  lead.data(), t, l),
+              0);
 }
