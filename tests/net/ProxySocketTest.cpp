@@ -33,6 +33,8 @@ using proxytest::Login;
 using proxytest::ProxyDaemon;
 
 constexpr int kWaitMs = 10000;
+// Longer than any test may take, so that a failure seen only at the time-out shows.
+constexpr int kSlowTimeoutS = 60;
 const Login kAlice{"alice", "s3cret"};
 
 // The game connection's greeting on the wire: its length word, then the 21 bytes.
@@ -315,8 +317,8 @@ TEST(CProxyConnectSocket, RefusalIsReportedAtOnceNotAtTheTimeOut)
     // The proxy keeps the connection open: only the state machine's report can end the wait.
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(s.ConnectWait("10.9.8.7", 21211, PROXY_KIND_HTTP, "127.0.0.1", proxy.Port(), "bob",
-                               "pw", 300));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+                               "pw", kSlowTimeoutS));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(kSlowTimeoutS / 2));
     EXPECT_EQ(s.GetProxyError(), PROXY_FAIL_REPLY);
     EXPECT_EQ(s.GetSocket(), -1);
     EXPECT_NE(request.get_future().get().find("Proxy-Authorization: Basic Ym9iOnB3\r\n"),
@@ -332,7 +334,7 @@ TEST(CProxyConnectSocket, UnreachableProxyFailsWithConnectError)
     } // nobody listens there any more
     CProxyConnectSocket s;
     EXPECT_FALSE(s.ConnectWait("127.0.0.1", 21211, PROXY_KIND_SOCKS5, "127.0.0.1", port,
-                               std::nullopt, "", 300));
+                               std::nullopt, "", kSlowTimeoutS));
     EXPECT_EQ(s.GetProxyError(), PROXY_FAIL_CONNECT);
 }
 
@@ -341,7 +343,7 @@ TEST(CProxyConnectSocket, Socks4CannotPassAnUnknownName)
     NameOnlySocket s;
     errno = 0;
     EXPECT_FALSE(s.ConnectWait("localhost", 21211, PROXY_KIND_SOCKS4, "127.0.0.1", 1080,
-                               std::nullopt, "", 300));
+                               std::nullopt, "", kSlowTimeoutS));
     EXPECT_EQ(s.GetProxyError(), PROXY_FAIL_RESOLVE);
     EXPECT_EQ(errno, EINVAL);
 }
@@ -349,7 +351,8 @@ TEST(CProxyConnectSocket, Socks4CannotPassAnUnknownName)
 TEST(CProxyConnectSocket, UnknownKindIsRefused)
 {
     CProxyConnectSocket s;
-    EXPECT_FALSE(s.ConnectWait("127.0.0.1", 21211, 5, "127.0.0.1", 1080, std::nullopt, "", 300));
+    EXPECT_FALSE(
+        s.ConnectWait("127.0.0.1", 21211, 5, "127.0.0.1", 1080, std::nullopt, "", kSlowTimeoutS));
 }
 
 TEST(CProxyConnectSocket, DirectKindIsReadyOnceConnected)
@@ -475,7 +478,7 @@ TEST(CProxyConnectSocket, FailuresAreLoggedWithoutTheLogin)
         LoopbackPeer http = HttpProxy("HTTP/1.1 407 Proxy Authentication Required\r\n");
         CProxyConnectSocket s;
         EXPECT_FALSE(s.ConnectWait("10.9.8.7", 21211, PROXY_KIND_HTTP, "127.0.0.1", http.Port(),
-                                   "bob", "pw-secret", 300));
+                                   "bob", "pw-secret", kSlowTimeoutS));
     }
     {
         LoopbackPeer socks([](int fd) {
@@ -487,7 +490,7 @@ TEST(CProxyConnectSocket, FailuresAreLoggedWithoutTheLogin)
         });
         CProxyConnectSocket s;
         EXPECT_FALSE(s.ConnectWait("10.9.8.7", 21211, PROXY_KIND_SOCKS5, "127.0.0.1", socks.Port(),
-                                   "bob", "pw-secret", 300));
+                                   "bob", "pw-secret", kSlowTimeoutS));
         EXPECT_EQ(s.GetProxyError(), PROXY_FAIL_LOGIN_REFUSED);
     }
     OxtLogClose();
