@@ -10,6 +10,7 @@
 
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Timer.h"
+#include "platform/gui/SkinLib.h"
 
 namespace plat
 {
@@ -77,8 +78,29 @@ void Wnd::SetControlId(int id)
     SetControlIdOf(this, id);
 }
 
+bool Wnd::EnsureBuffer()
+{
+    const int w = width(), h = height();
+    if (w <= 0 || h <= 0) {
+        m_buffer = QImage();
+        return false;
+    }
+    if (m_buffer.width() == w && m_buffer.height() == h)
+        return false;
+    // Hidden widgets get their resize event only when shown, so drawing may come first.
+    m_buffer = QImage(w, h, QImage::Format_RGB32);
+    m_buffer.fill(0);
+    return true;
+}
+
 void Wnd::DrawIntoBuffer(const RECT& rect)
 {
+    if (EnsureBuffer()) {
+        const RECT all = ClientRect();
+        Dc dc(m_buffer);
+        dc.SetClipRect(all);
+        OnDraw(dc, all);
+    }
     const RECT r = IntersectRects(rect, ClientRect());
     if (r.IsEmpty() || m_buffer.isNull())
         return;
@@ -154,7 +176,10 @@ bool Wnd::HandleMessage(WindowHandle, UINT message, WPARAM wParam, LPARAM lParam
 
 void Wnd::OnDraw(Dc& dc, const RECT& dirty)
 {
-    dc.FillSolidRect(dirty, RGB(0xF0, 0xF0, 0xF0));
+    if (SkinErasesDialog(Handle()))
+        SkinEraseDialog(dc, dirty);
+    else
+        dc.FillSolidRect(dirty, RGB(0xF0, 0xF0, 0xF0));
 }
 void Wnd::OnTimer(UINT_PTR) {}
 bool Wnd::OnCommand(int, UINT, LPARAM)
@@ -184,17 +209,12 @@ void Wnd::paintEvent(QPaintEvent* event)
 
 void Wnd::resizeEvent(QResizeEvent*)
 {
-    const int w = width(), h = height();
-    if (w <= 0 || h <= 0) {
-        m_buffer = QImage();
-        return;
+    if (EnsureBuffer()) {
+        DrawIntoBuffer(ClientRect());
+        UpdateShape();
     }
-    QImage grown(w, h, QImage::Format_RGB32);
-    grown.fill(0);
-    m_buffer = grown;
-    DrawIntoBuffer(ClientRect());
-    UpdateShape();
-    OnSize(w, h);
+    if (width() > 0 && height() > 0)
+        OnSize(width(), height());
 }
 
 void Wnd::mousePressEvent(QMouseEvent* event)
@@ -228,6 +248,12 @@ void Wnd::mouseMoveEvent(QMouseEvent* event)
 void Wnd::leaveEvent(QEvent*)
 {
     OnMouseLeave();
+}
+
+void RedrawAllWindows()
+{
+    for (const auto& [handle, wnd] : Windows())
+        wnd->Invalidate();
 }
 
 int ControlIdOf(const QWidget* control)

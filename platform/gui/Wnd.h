@@ -77,7 +77,8 @@ public:
                        LRESULT& result) override;
 
 protected:
-    // Draws the dirty rectangle of the picture; dc is clipped to it.
+    // Draws the dirty rectangle of the picture; dc is clipped to it. The default erases it: in
+    // the skin for a dialog that asked for it (skinppSetDialogEraseBkgnd), else in the face grey.
     virtual void OnDraw(Dc& dc, const RECT& dirty);
     virtual void OnTimer(UINT_PTR id);
     // Command id (low word) and notification code (high word); lParam: the sending control's
@@ -102,6 +103,8 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Gives the back buffer the widget's size; true when it was made anew (and is blank).
+    bool EnsureBuffer();
     void DrawIntoBuffer(const RECT& rect);
     void UpdateShape();
 
@@ -119,6 +122,9 @@ QWidget* FindControl(const QWidget* parent, int id);
 // Makes a button a control of its owner: it gets the id, and a click sends WM_COMMAND
 // (id, BN_CLICKED) to the owner, the same message SendMessage(WM_COMMAND, id) delivers.
 void BindCommandButton(QAbstractButton* button, int id, const Wnd* owner);
+
+// Redraws every window of this thread (a new skin).
+void RedrawAllWindows();
 
 // The window's shape without the key colour: what SetTransparentKey applies.
 QRegion ShapeWithoutKey(const QImage& image, COLORREF key);

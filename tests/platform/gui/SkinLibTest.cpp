@@ -1,0 +1,100 @@
+#include "platform/gui/SkinLib.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "GuiTestApp.h"
+#include "platform/gui/Wnd.h"
+#include "tests/platform/core/TempDir.h"
+
+namespace
+{
+
+void SaveBmp(const TempDir& dir, const std::string& name, QRgb colour, int w = 4, int h = 3)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(QString::fromStdString(dir.File(name)), "BMP"));
+}
+
+class SkinLibTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        plat_test::GuiApp();
+        m_dir.Write("skin.ini", "[BitmapResource]\r\n"
+                                "TableCloth = cloth.bmp \r\n"
+                                "Sheep=../outside.bmp\r\n"
+                                "DialogBK=dlg.bmp\r\n"
+                                "[SkinColors]\r\n"
+                                "Color2=10 20 30\r\n"
+                                "Color3=128\r\n");
+        SaveBmp(m_dir, "cloth.bmp", qRgb(0, 100, 0), 8, 8);
+        SaveBmp(m_dir, "Pig.BMP", qRgb(200, 0, 0));
+        SaveBmp(m_dir, "dlg.bmp", qRgb(1, 2, 3));
+    }
+    void TearDown() override { SkinUnload(); }
+    TempDir m_dir;
+};
+
+} // namespace
+
+TEST_F(SkinLibTest, GivesNamedBitmapsAndColoursOfTheSkin)
+{
+    ASSERT_EQ(1, SkinLoad(m_dir.File("SKIN.INI"), 1)) << "the name matches without case";
+    EXPECT_TRUE(plat::SkinLoaded());
+    EXPECT_EQ(m_dir.Path() + "/", plat::SkinFolder());
+
+    const plat::Bitmap cloth = skinppGetBitmapRes("TableCloth");
+    ASSERT_FALSE(cloth.IsNull());
+    EXPECT_EQ(8, cloth.Width());
+    EXPECT_EQ(RGB(0, 100, 0), cloth.GetPixel(0, 0));
+    EXPECT_EQ(RGB(200, 0, 0), skinppGetBitmapRes("pig").GetPixel(0, 0)) << "found by file name";
+    EXPECT_TRUE(skinppGetBitmapRes("Sheep").IsNull()) << "a file outside the folder";
+    EXPECT_TRUE(skinppGetBitmapRes("TopPan0").IsNull());
+    EXPECT_TRUE(skinppGetBitmapRes(nullptr).IsNull());
+
+    EXPECT_EQ(RGB(10, 20, 30), SkinGetColor(2));
+    EXPECT_EQ(RGB(128, 128, 128), SkinGetColor(3));
+    EXPECT_EQ(RGB(240, 240, 240), SkinGetColor(9));
+}
+
+TEST_F(SkinLibTest, WithoutASkinEverythingHasItsDefault)
+{
+    EXPECT_EQ(0, SkinLoad(m_dir.File("missing/skin.ini"), 1));
+    EXPECT_FALSE(plat::SkinLoaded());
+    EXPECT_TRUE(skinppGetBitmapRes("TableCloth").IsNull());
+    EXPECT_EQ(RGB(240, 240, 240), SkinGetColor(2));
+}
+
+TEST_F(SkinLibTest, DialogsThatAskAreErasedInTheSkinAndSwitchingRedraws)
+{
+    plat::Wnd dialog;
+    dialog.resize(10, 10);
+    ASSERT_EQ(1, SkinLoad(m_dir.File("skin.ini"), 1));
+    skinppSetDialogEraseBkgnd(dialog.Handle(), 1);
+    dialog.Invalidate();
+    EXPECT_EQ(plat::ToQRgb(RGB(1, 2, 3)), dialog.BackBuffer().pixel(5, 5)) << "DialogBK tiled";
+
+    // Another skin without DialogBK: its colour 2; the switch redraws the window by itself.
+    TempDir other;
+    other.Write("skin.ini", "[SkinColors]\nColor2=50 60 70\n");
+    ASSERT_EQ(1, SkinSwitch(other.File("skin.ini"), 1));
+    EXPECT_EQ(plat::ToQRgb(RGB(50, 60, 70)), dialog.BackBuffer().pixel(5, 5));
+
+    skinppSetDialogEraseBkgnd(dialog.Handle(), 0);
+    dialog.Invalidate();
+    EXPECT_EQ(plat::ToQRgb(RGB(240, 240, 240)), dialog.BackBuffer().pixel(5, 5));
+}
+
+TEST_F(SkinLibTest, KeepsAWindowsBackgroundPicture)
+{
+    plat::Bitmap picture(3, 3, RGB(9, 9, 9));
+    plat::Dc dc(picture);
+    skinppSetBackgroundDC(42, dc);
+    EXPECT_EQ(plat::ToQRgb(RGB(9, 9, 9)), plat::SkinBackgroundOf(42).pixel(1, 1));
+    SkinBeforeHide(42);
+    EXPECT_TRUE(plat::SkinBackgroundOf(42).isNull());
+}
