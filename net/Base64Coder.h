@@ -22,10 +22,10 @@ public:
     virtual ~CBase64Coder() = default;
 
     // TAB, LF, CR and space are skipped and '=' ends the data. Any other byte outside the alphabet,
-    // or a lone last character that cannot make a byte, empties out and gives false.
+    // or a lone last character that cannot make a byte, empties out and gives FALSE.
     virtual BOOL DecodeString(std::string_view in, std::vector<std::uint8_t>& out) const;
     virtual BOOL Decode(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out) const;
-    // False only for an input too large to encode.
+    // FALSE only for an input too large to encode.
     virtual BOOL EncodeString(std::span<const std::uint8_t> in, std::string& out) const;
     virtual BOOL Encode(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out) const;
 };

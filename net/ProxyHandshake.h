@@ -48,7 +48,7 @@ enum class ProxyStatus {
     Open,        // connect done: every later byte belongs to the tunnel
     ListenReady, // bind: the proxy listens at ListenAddress():ListenPort(); a second reply follows
     Accepted,    // bind: the expected peer has connected through the proxy
-    Failed,      // Error() tells why
+    Failed,      // Error() tells why; nothing more is sent
 };
 
 struct ProxyProgress {
@@ -68,7 +68,8 @@ class ProxyHandshake
 public:
     ProxyHandshake(int kind, int operation, ProxyTarget target, std::optional<ProxyLogin> login);
 
-    // Builds the first request into TakeOutput(). False (error 2) when it cannot be built.
+    // Builds the first request into TakeOutput(). False (error 2) when it cannot be built: a
+    // name that is empty, longer than 255 bytes or holds controls or spaces is never sent.
     bool Start();
     ProxyProgress Feed(std::span<const std::uint8_t> bytes);
     // The request(s) to send now; empty when none is due.
