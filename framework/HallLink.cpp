@@ -144,13 +144,11 @@ std::string CHallLink::RequestSign(std::uint32_t replyWindow, int userId, int ti
     request.userId = userId;
     lock.unlock();
 
-    if (PostToHall(WM_HALL_SIGN, replyWindow, static_cast<std::int32_t>(request.token))) {
-        lock.lock();
-        if (m_signAnswered.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                    [&] { return request.answered; }))
-            return request.answer;
-    }
-    return {};
+    if (!PostToHall(WM_HALL_SIGN, replyWindow, static_cast<std::int32_t>(request.token)) ||
+        !request.answered.Wait(static_cast<DWORD>(std::max(timeoutMs, 0))))
+        return {};
+    lock.lock();
+    return request.answer;
 }
 
 bool CHallLink::HandleSignReply(std::span<const std::uint8_t> plain)
@@ -163,10 +161,9 @@ bool CHallLink::HandleSignReply(std::span<const std::uint8_t> plain)
         if (request.token != reply.token)
             continue;
         // A reply for another user still releases the waiting request, without an answer.
-        if (!request.answered && reply.userId == request.userId)
+        if (reply.userId == request.userId)
             request.answer = reply.signature;
-        request.answered = true;
-        m_signAnswered.notify_all();
+        request.answered.Set();
         return true;
     }
     return false;

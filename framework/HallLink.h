@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -14,6 +13,7 @@
 
 #include "framework/HallPayloads.h"
 #include "platform/core/DeploymentSettings.h"
+#include "platform/core/Event.h"
 #include "platform/core/HallChannel.h"
 
 namespace fw
@@ -73,10 +73,12 @@ public:
     std::size_t PendingSignRequests() const;
 
 private:
+    // One request of RequestSign: its token, the user, a manual-reset event set by the reply, and
+    // the answer, which is written under the lock.
     struct SignRequest {
         std::uint32_t token = 0;
         int userId = 0;
-        bool answered = false;
+        plat::Event answered{plat::EventReset::Manual};
         std::string answer;
     };
 
@@ -92,9 +94,9 @@ private:
     std::thread m_reader;
     std::atomic<bool> m_stopping{false};
 
-    // Guards the sign requests: the user-interface thread enters and waits, the reader answers.
+    // Guards the sign requests, never held while waiting: the user-interface thread enters a
+    // request and waits on its event, the reader answers it.
     mutable std::mutex m_signMutex;
-    std::condition_variable m_signAnswered;
     std::list<SignRequest> m_signRequests;
     std::uint32_t m_lastToken = 0;
 };
