@@ -287,25 +287,6 @@ TEST(ThrowsOfThisGame, SingleFaceCheckAndForcedLowestCard)
     EXPECT_EQ(rules.CheckThrow(mixed.data(), 0, hands, 0, out, -1, 0), 0) << "two suits";
 }
 
-namespace
-{
-
-// The engine as this game configures it (plain suits, no trumps), without the game's own rules.
-class PlainTrickRules : public CTrickLogic
-{
-public:
-    PlainTrickRules()
-        : CTrickLogic(StandardParams())
-    {
-    }
-    int SuitOf(int id) const override { return CardSuit(id); }
-    int RankOf(int id) const override { return CardRank(id); }
-    int IsTrumpRank(int, int, int, int, int) override { return 0; }
-    int IsTrump(int, int, int, int) override { return 0; }
-};
-
-} // namespace
-
 // Several cards of one suit may lead when none of them can be beaten; each chair then plays as
 // many cards, following suit as far as it can, and the throw takes the trick.
 TEST(ThrowsOfThisGame, StandingThrowTakesTheTrick)
@@ -345,8 +326,9 @@ TEST(ThrowsOfThisGame, StandingThrowTakesTheTrick)
         EXPECT_EQ(type, kPlayThrow);
         rules.RemovePlayedCards(p.chair, p.cards.data());
         rules.RecordPlay(p.chair, p.cards.data(), type);
-        if (p.chair == 1)
+        if (p.chair == 1) {
             EXPECT_EQ(rules.WinnerIndex(), 0);
+        }
         rules.AdvanceTurn();
     }
     EXPECT_EQ(rules.GetCurrentChair(), 0) << "the thrower leads again";

@@ -56,7 +56,7 @@ protected:
     }
 
     std::uint32_t m_now = 5000;
-    CCardRules m_rules;
+    PlainTrickRules m_rules;
     std::vector<int> m_played;
 };
 
@@ -259,7 +259,7 @@ TEST(CTrickLogic, PassesAndClosingTheCalling)
     plat::SeedRandom(5);
     RulesParams params = StandardParams();
     params.kittySize = 4;
-    CCardRules rules(params);
+    PlainTrickRules rules(params);
     SeatFourPlayers(rules);
     int chair = -1;
     ASSERT_EQ(rules.StartGame(chair, OpenStart()), START_OK);
