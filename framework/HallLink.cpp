@@ -214,6 +214,27 @@ void CHallLink::ReadLoop(RecordHandler onRecord, std::function<void()> onClosed)
     }
 }
 
+bool CHallLink::ReadReady(const RecordHandler& onRecord)
+{
+    if (m_channel == nullptr)
+        return false;
+    for (;;) {
+        plat::HallPacket packet;
+        switch (m_channel->ReceivePacket(packet, 0)) {
+        case plat::HallChannel::Receive::Packet:
+            Take(std::move(packet), onRecord);
+            break;
+        case plat::HallChannel::Receive::Dropped:
+            break;
+        case plat::HallChannel::Receive::Closed:
+            UnregisterHallWindow();
+            return false;
+        default:
+            return true;
+        }
+    }
+}
+
 void CHallLink::Take(plat::HallPacket&& packet, const RecordHandler& onRecord)
 {
     // The hall sends the client copy-data only; a kind the client does not know is ignored, and

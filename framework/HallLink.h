@@ -67,6 +67,11 @@ public:
     // when the hall's end goes. Both run on the reader thread.
     void StartReader(RecordHandler onRecord, std::function<void()> onClosed = {});
     void StopReader();
+    // The same without a thread of its own, for a loop that polls ChannelFd() beside its queue
+    // (the communication thread's): takes every packet there is now. False once the hall's end
+    // is gone.
+    bool ReadReady(const RecordHandler& onRecord);
+    int ChannelFd() const { return m_channel != nullptr ? m_channel->Fd() : -1; }
     // The answer to a sign request (deciphered); false for a short record or an unknown token.
     bool HandleSignReply(std::span<const std::uint8_t> plain);
     // Sign requests made so far; each stays until the link goes, so a late reply finds it.

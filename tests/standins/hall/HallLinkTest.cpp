@@ -233,6 +233,28 @@ TEST_F(HallLinkTest, HallWindowNumberIsAWindowWhileTheChannelIsOpen)
     EXPECT_FALSE(PostMessage(options.hallWindow, WM_HALL_USERINFO, kFrame, 1));
 }
 
+TEST(HallLink, ReadsWhatIsReadyWithoutAThreadOfItsOwn)
+{
+    int peerFd = -1;
+    auto hallEnd = plat::HallChannel::CreatePair(peerFd);
+    fw::CHallLink link(std::make_unique<plat::HallChannel>(peerFd), kKey);
+    std::vector<std::uint32_t> kinds;
+    const auto collect = [&](fw::HallRecord&& r) { kinds.push_back(r.kind); };
+    EXPECT_TRUE(link.ReadReady(collect));
+    for (std::uint32_t kind : {plat::COPYDATA_PLAYERINFO, plat::COPYDATA_LOOKONJOIN}) {
+        plat::HallPacket p;
+        p.type = plat::HallPacket::Type::CopyData;
+        p.message = kind;
+        p.record = fw::EncipherHallRecord(kKey, std::vector<std::uint8_t>(320));
+        ASSERT_TRUE(hallEnd->Send(p, 1000));
+    }
+    EXPECT_TRUE(link.ReadReady(collect));
+    EXPECT_EQ(kinds,
+              (std::vector<std::uint32_t>{plat::COPYDATA_PLAYERINFO, plat::COPYDATA_LOOKONJOIN}));
+    hallEnd->Close();
+    EXPECT_FALSE(link.ReadReady(collect));
+}
+
 TEST(HallLink, DropsPayloadsThatAreNotWholeRecords)
 {
     int peerFd = -1;
