@@ -12,6 +12,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -90,11 +91,14 @@ std::string CryptPassword(const std::string& password)
 ProxyDaemon::~ProxyDaemon()
 {
     if (m_pid > 0) {
-        // The daemon runs in a process group of its own: its forked helpers go with it.
+        // The daemon runs in a process group of its own: its forked helpers go with it, and as
+        // this process reaps orphans, none is left behind.
         kill(-m_pid, SIGTERM);
         int status = 0;
         waitpid(m_pid, &status, 0);
         kill(-m_pid, SIGKILL);
+        while (waitpid(-m_pid, &status, 0) > 0) {
+        }
     }
 }
 
@@ -140,6 +144,7 @@ ProxyDaemon::Start ProxyDaemon::Spawn(const std::string& program,
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     m_pid = fork();
     if (m_pid < 0)
         return Start::Exited;
