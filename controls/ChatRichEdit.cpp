@@ -160,9 +160,13 @@ void CChatRichEdit::InsertText(const std::string& textGbk, const QTextCharFormat
     QTextCharFormat applied = format;
     if (link)
         applied.setProperty(kLinkKeyProperty, QByteArray::fromStdString(textGbk));
+    // Line ends from outside come as "\r\n" or a lone '\r': each is one new line here.
+    QString text = FromGbk(textGbk);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(FromGbk(textGbk), applied);
+    cursor.insertText(text, applied);
 }
 
 void CChatRichEdit::InsertFace(int number)

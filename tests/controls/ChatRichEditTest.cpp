@@ -100,3 +100,9 @@ TEST_F(ChatRichEditTest, ReportsTheClickedLinkOnMouseDown)
     EXPECT_EQ(clicks[0], std::make_pair(std::string("Go"), 2));
     EXPECT_EQ(clicks[1], std::make_pair(std::string("http://a.b/c"), 9));
 }
+
+TEST_F(ChatRichEditTest, TakesEitherLineEndAsOneNewLine)
+{
+    m_edit.AppendMarkup("a\r\nb\rc<c=1>d\r\n");
+    EXPECT_EQ(m_edit.document()->toPlainText(), "a\nb\ncd\n");
+}

@@ -162,3 +162,24 @@ TEST(CMemoryDC, DrawsAtTargetCoordinatesAndCopiesBackOnDestruction)
     EXPECT_EQ(image.pixel(4, 2), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(15, 7), qRgb(0, 0, 0));
 }
+
+TEST_F(OwnerDrawMenuTest, BuildsTheQtMenuThatIsTracked)
+{
+    m_menu.EnableMenuItem(1905, MF_GRAYED);
+    m_menu.CheckMenuItem(32782, MF_CHECKED);
+    m_menu.SetItemText(1900, "A&B");
+    m_sub->SetBoldItem(1901);
+    ctl::OwnerDrawMenuStyle style(true);
+    QMenu menu;
+    ctl::FillQMenu(*m_sub, menu, style);
+    const QList<QAction*> actions = menu.actions();
+    ASSERT_EQ(actions.size(), 11);
+    EXPECT_EQ(menu.style(), &style);
+    EXPECT_EQ(actions[0]->data().toInt(), 1900);
+    EXPECT_EQ(actions[0]->text(), "A&&B"); // no mnemonic from a name
+    EXPECT_TRUE(actions[1]->isSeparator());
+    EXPECT_TRUE(actions[2]->font().bold());
+    EXPECT_TRUE(actions[8]->isChecked());
+    EXPECT_FALSE(actions[10]->isEnabled());
+    EXPECT_TRUE(actions[9]->isSeparator());
+}
