@@ -147,6 +147,21 @@ TEST_F(CardLogicTest, LiveOrderIsWrittenOnlyIntoAnExistingTestFile)
     EXPECT_EQ(m_dir.Read("test.ini").rfind("; tester's switch\n", 0), 0u);
 }
 
+TEST_F(CardLogicTest, TestDealValues)
+{
+    CCardRules rules;
+    EXPECT_EQ(rules.TestDealValue("Leader", 3), 3);
+    EXPECT_FALSE(std::filesystem::exists(m_dir.File("test.ini")));
+
+    m_dir.Write("test.ini", "[Card]\nMade=0\n");
+    EXPECT_EQ(rules.TestDealValue("Leader", 3), 3);
+    EXPECT_EQ(GetPrivateProfileInt("Card", "Leader", -1, m_dir.File("test.ini")), 3);
+
+    m_dir.Write("test.ini", "[Card]\nMade=1\nLeader=2\n");
+    EXPECT_EQ(rules.TestDealValue("Leader", 3), 2);
+    EXPECT_EQ(rules.TestDealValue("Missing", 3), 0);
+}
+
 TEST_F(CardLogicTest, FaceCountsIgnoreIdsOutsideTheDeck)
 {
     CCardRules rules;
