@@ -145,8 +145,8 @@ BOOL CGameConnection::Connect(const char* name, const char* host, int port, int&
             return FALSE;
         }
         const int fd = m_proxySocket.Detach();
-        ok = fd >= 0 && Attach(fd, 0, m_notifyThread, OXT_MODE_HELLO, greeting, kGreetingWaitMs,
-                               nullptr, 0);
+        ok = fd >= 0 &&
+             Attach(fd, 0, m_notifyThread, OXT_MODE_HELLO, greeting, kGreetingWaitMs, nullptr, 0);
     } else {
         ok = COxtSocket::Connect(host, port, kConnectTimeoutS, 0, m_notifyThread, OXT_MODE_HELLO,
                                  greeting, kGreetingWaitMs);
@@ -159,8 +159,8 @@ BOOL CGameConnection::Connect(const char* name, const char* host, int port, int&
     return ok;
 }
 
-BOOL CGameConnection::Request(std::string& errorText, int type,
-                              std::span<const std::uint8_t> body, GameReply& reply, int wait)
+BOOL CGameConnection::Request(std::string& errorText, int type, std::span<const std::uint8_t> body,
+                              GameReply& reply, int wait)
 {
     const BusyCursor busy(m_app);
     reply = GameReply{};

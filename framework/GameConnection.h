@@ -80,7 +80,7 @@ struct GameProxySettings {
 // The framework's one connection to the game server: AES with the deployment's connection key, no
 // compression, a CRC on every frame, parts of 4000 bytes, the greeting, and an optional proxy. On
 // top of the transport: the synchronous request call, per-type time-outs, reply texts and the
-// round-trip statistics. The framework's request builders are in GameRequests.cpp.
+// round-trip statistics. The framework's requests are in GameConnectionRequests.cpp.
 class CGameConnection : public COxtSocket
 {
 public:
@@ -116,7 +116,7 @@ public:
     // Always sets a text.
     virtual void CommonResultText(std::string& text, int code) const;
 
-    // Framework requests (GameRequests.cpp).
+    // Framework requests (GameConnectionRequests.cpp).
     virtual BOOL QueryRunning();
     virtual BOOL FetchGameData();
     virtual BOOL CheckVersion(std::string& errorText, int& serverMajor, int& serverMinor);
@@ -152,8 +152,12 @@ public:
 
 protected:
     void AddRoundTrip(std::uint32_t ms);
+    // A header-only request; FALSE without an application.
+    BOOL HeaderRequest(std::string& errorText, int type, GameReply& reply, int wait);
     // Header-only request answered by a start check (201161 and 201302).
     BOOL StartCheck(std::string& errorText, int type);
+    // The coffer's two queries: the first out.size() bytes of a successful reply.
+    BOOL CofferQuery(std::string& errorText, int type, std::span<std::uint8_t> out, int& code);
     BOOL Chat(int type, const std::string& gbkText);
     BOOL Leave(int type, std::string& errorText, int userId, int chair, GameReply& reply, int wait);
 

@@ -78,8 +78,8 @@ struct TransferRequest {
     std::int32_t tableNo = 0;
     std::int32_t chair = 0;
     std::int32_t amount = 0;
-    std::int32_t answer = 0; // the protection answer, take only
-    std::string machineId;   // +48
+    std::int32_t answer = 0;  // the protection answer, take only
+    std::string machineId;    // +48
     std::int32_t carried = 0; // +80, silver of the own chair's seated record
 };
 
