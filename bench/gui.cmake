@@ -1,0 +1,2 @@
+# GUI layer: keyed copies and frame composition against memcpy.
+ruvo_add_bench(KeyedCopy LIBS platform_gui)
