@@ -138,7 +138,8 @@ ProxyDaemon::Start ProxyDaemon::Spawn(const std::string& program,
     for (std::string& a : argv)
         argp.push_back(a.data());
     argp.push_back(nullptr);
-    std::vector<std::string> envs = env;
+    std::vector<std::string> envs = m_env;
+    envs.insert(envs.end(), env.begin(), env.end());
     envs.push_back("PATH=/usr/sbin:/usr/bin:/sbin:/bin");
     for (std::string& e : envs)
         envp.push_back(e.data());
@@ -179,20 +180,20 @@ std::unique_ptr<ProxyDaemon> ProxyDaemon::Prepare(const char* name, std::string&
                                                   std::string& why)
 {
     program = FindProgram(name);
-    if (program.empty()) {
-        why = std::string(name) + " is not installed (scripts/install-deps)";
+    const std::string wrapper = FindLibrary("libnss_wrapper.so");
+    if (program.empty() || wrapper.empty()) {
+        why = std::string(name) + " or libnss_wrapper.so is not installed (scripts/install-deps)";
         return nullptr;
     }
-    return std::unique_ptr<ProxyDaemon>(new ProxyDaemon);
+    std::unique_ptr<ProxyDaemon> d(new ProxyDaemon);
+    // A host table of its own, so that the daemon alone knows the test name, and as IPv4 only.
+    d->m_dir.Write("hosts", std::string("127.0.0.1 ") + kProxyOnlyName + "\n");
+    d->m_env = {"LD_PRELOAD=" + wrapper, "NSS_WRAPPER_HOSTS=" + d->m_dir.File("hosts")};
+    return d;
 }
 
 std::unique_ptr<ProxyDaemon> ProxyDaemon::StartDante(const Login& login, std::string& why)
 {
-    const std::string wrapper = FindLibrary("libnss_wrapper.so");
-    if (wrapper.empty()) {
-        why = "libnss_wrapper.so is not installed (scripts/install-deps)";
-        return nullptr;
-    }
     const std::string hash = CryptPassword(login.password);
     if (hash.empty()) {
         why = "crypt(3) cannot make a SHA-512 hash here";
@@ -223,8 +224,7 @@ std::unique_ptr<ProxyDaemon> ProxyDaemon::StartDante(const Login& login, std::st
                                           "socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n");
         return std::vector<std::string>{"-f", d->m_dir.File("danted.conf"), "-N", "1"};
     };
-    const std::vector<std::string> env{"LD_PRELOAD=" + wrapper,
-                                       "NSS_WRAPPER_PASSWD=" + d->m_dir.File("passwd"),
+    const std::vector<std::string> env{"NSS_WRAPPER_PASSWD=" + d->m_dir.File("passwd"),
                                        "NSS_WRAPPER_GROUP=" + d->m_dir.File("group"),
                                        "NSS_WRAPPER_SHADOW=" + d->m_dir.File("shadow")};
     if (!d->Launch(program, args, env, why))

@@ -13,6 +13,9 @@
 namespace proxytest
 {
 
+// A host name that only the daemons resolve (to 127.0.0.1).
+constexpr char kProxyOnlyName[] = "game.test";
+
 struct Login {
     std::string user;
     std::string password;
@@ -54,6 +57,7 @@ private:
     TempDir m_dir;
     int m_port = 0;
     pid_t m_pid = -1;
+    std::vector<std::string> m_env; // for every start
 };
 
 } // namespace proxytest

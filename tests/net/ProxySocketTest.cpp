@@ -187,13 +187,15 @@ void ExpectGameTraffic(int fd, EchoPeer& peer)
     EXPECT_EQ(peer.ReceivedGreeting(), Greeting());
 }
 
-// Asks the proxy to resolve names that this machine could resolve itself.
+// The test name is unknown here, as it would be to a player's machine behind a proxy; asking the
+// resolver would only wait for a DNS server.
 class NameOnlySocket : public CProxyConnectSocket
 {
 protected:
     bool ResolveLocally(const std::string& host, std::uint32_t& address) override
     {
-        return host != "localhost" && CProxyConnectSocket::ResolveLocally(host, address);
+        return host != proxytest::kProxyOnlyName &&
+               CProxyConnectSocket::ResolveLocally(host, address);
     }
 };
 
@@ -217,17 +219,20 @@ const RealCase kRealCases[] = {
     {"DanteSocks4", Daemon::Dante, PROXY_KIND_SOCKS4, "127.0.0.1", std::nullopt, 0},
     {"DanteSocks5WithoutLogin", Daemon::Dante, PROXY_KIND_SOCKS5, "127.0.0.1", std::nullopt, 0},
     {"DanteSocks5Login", Daemon::Dante, PROXY_KIND_SOCKS5, "127.0.0.1", kAlice, 0},
-    {"DanteSocks5LoginByName", Daemon::Dante, PROXY_KIND_SOCKS5, "localhost", kAlice, 0},
+    {"DanteSocks5LoginByName", Daemon::Dante, PROXY_KIND_SOCKS5, proxytest::kProxyOnlyName, kAlice,
+     0},
     {"DanteSocks5WrongPassword", Daemon::Dante, PROXY_KIND_SOCKS5, "127.0.0.1",
      Login{"alice", "guess"}, PROXY_FAIL_LOGIN_REFUSED},
     {"MicrosocksSocks5", Daemon::Microsocks, PROXY_KIND_SOCKS5, "127.0.0.1", std::nullopt, 0},
-    {"MicrosocksSocks5ByName", Daemon::Microsocks, PROXY_KIND_SOCKS5, "localhost", std::nullopt, 0},
+    {"MicrosocksSocks5ByName", Daemon::Microsocks, PROXY_KIND_SOCKS5, proxytest::kProxyOnlyName,
+     std::nullopt, 0},
     {"MicrosocksSocks5Login", Daemon::MicrosocksWithLogin, PROXY_KIND_SOCKS5, "127.0.0.1", kAlice,
      0},
     {"MicrosocksRefusesMissingLogin", Daemon::MicrosocksWithLogin, PROXY_KIND_SOCKS5, "127.0.0.1",
      std::nullopt, PROXY_FAIL_SOCKS_VERSION},
     {"TinyproxyHttpBasic", Daemon::Tinyproxy, PROXY_KIND_HTTP, "127.0.0.1", kAlice, 0},
-    {"TinyproxyHttpByName", Daemon::Tinyproxy, PROXY_KIND_HTTP, "localhost", kAlice, 0},
+    {"TinyproxyHttpByName", Daemon::Tinyproxy, PROXY_KIND_HTTP, proxytest::kProxyOnlyName, kAlice,
+     0},
     {"TinyproxyHttpWrongPassword", Daemon::Tinyproxy, PROXY_KIND_HTTP, "127.0.0.1",
      Login{"alice", "guess"}, PROXY_FAIL_REPLY},
     {"TinyproxyHttpWithoutLogin", Daemon::Tinyproxy, PROXY_KIND_HTTP, "127.0.0.1", std::nullopt,
@@ -342,8 +347,8 @@ TEST(CProxyConnectSocket, Socks4CannotPassAnUnknownName)
 {
     NameOnlySocket s;
     errno = 0;
-    EXPECT_FALSE(s.ConnectWait("localhost", 21211, PROXY_KIND_SOCKS4, "127.0.0.1", 1080,
-                               std::nullopt, "", kSlowTimeoutS));
+    EXPECT_FALSE(s.ConnectWait(proxytest::kProxyOnlyName, 21211, PROXY_KIND_SOCKS4, "127.0.0.1",
+                               1080, std::nullopt, "", kSlowTimeoutS));
     EXPECT_EQ(s.GetProxyError(), PROXY_FAIL_RESOLVE);
     EXPECT_EQ(errno, EINVAL);
 }
