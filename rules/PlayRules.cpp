@@ -297,7 +297,7 @@ int CTrickLogic::CompareCardIds(int a, int b, int firstWins, int variant, int tr
 }
 
 int CTrickLogic::CompareTrumpRankFaces(int sa, int ra, int sb, int rb, int firstWins, int variant,
-                                       int trump, int level)
+                                       int trump, int)
 {
     if (sa == sb && ra == rb)
         return firstWins ? 1 : 0;
@@ -313,7 +313,6 @@ int CTrickLogic::CompareTrumpRankFaces(int sa, int ra, int sb, int rb, int first
     const int pb = rankOf(sb, rb);
     if (pa != pb)
         return pa > pb ? 1 : -1;
-    (void)level;
     return 1; // two level cards outside the trump suit: the first stands
 }
 
