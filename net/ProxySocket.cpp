@@ -191,6 +191,7 @@ bool CProxySocket::StartProxyConnect(int operation)
 
 BOOL CProxySocket::ConnectAddr(const sockaddr_in& address)
 {
+    m_lastError = 0;
     if (m_kind == PROXY_KIND_DIRECT) {
         m_ready = false;
         m_failed = false;
@@ -209,6 +210,7 @@ BOOL CProxySocket::ConnectAddr(const sockaddr_in& address)
 
 BOOL CProxySocket::Connect(const std::string& host, int port)
 {
+    m_lastError = 0;
     if (port < 0 || port > 0xFFFF) {
         errno = EINVAL;
         m_failed = true;
@@ -236,6 +238,7 @@ BOOL CProxySocket::Connect(const std::string& host, int port)
 
 BOOL CProxySocket::ListenViaProxy(std::uint32_t address)
 {
+    m_lastError = 0;
     // Only the SOCKS kinds know a bind.
     if (m_kind < PROXY_KIND_SOCKS4 || m_kind > PROXY_KIND_SOCKS5) {
         errno = EINVAL;
