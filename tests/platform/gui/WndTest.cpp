@@ -170,3 +170,29 @@ TEST_F(WndTest, KeyColourCutsTheWindowShape)
     EXPECT_FALSE(shape.contains(QPoint(0, 0)));
     EXPECT_FALSE(shape.contains(QPoint(3, 1)));
 }
+
+namespace
+{
+
+struct ThreadProbe : plat::Receiver {
+    std::vector<UINT> seen;
+    bool HandleMessage(plat::WindowHandle, UINT message, WPARAM, LPARAM, LRESULT& result) override
+    {
+        seen.push_back(message);
+        result = 0;
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(UiPump, ThreadMessagesReachTheReceiverAndQuitEndsQtsLoop)
+{
+    plat_test::GuiApp();
+    ThreadProbe probe;
+    plat::UiPump pump(&probe);
+    PostThreadMessage(GetCurrentThreadId(), kNote, 0, 0);
+    PostQuitMessage(3);
+    EXPECT_EQ(3, QCoreApplication::exec());
+    EXPECT_EQ((std::vector<UINT>{kNote}), probe.seen);
+}
