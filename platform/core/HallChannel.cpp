@@ -162,7 +162,8 @@ bool HallChannel::Send(const HallPacket& packet, int timeoutMs)
 HallChannel::Receive HallChannel::ReceivePacket(HallPacket& packet, int timeoutMs)
 {
     const std::uint32_t start = GetTickCount();
-    std::vector<std::uint8_t> buffer(HallPacket::kHeaderSize + HallPacket::kMaxRecord);
+    std::vector<std::uint8_t>& buffer = m_buffer;
+    buffer.resize(HallPacket::kHeaderSize + HallPacket::kMaxRecord);
     for (;;) {
         if (m_closed)
             return Receive::Closed;

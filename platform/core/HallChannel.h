@@ -80,6 +80,7 @@ public:
 private:
     int m_fd;
     int m_wakeFd;
+    std::vector<std::uint8_t> m_buffer; // the receiving thread's
     std::atomic<bool> m_closed{false};
 };
 
