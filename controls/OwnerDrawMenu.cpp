@@ -351,7 +351,8 @@ void COwnerDrawMenu::AlignAccelerators()
 int COwnerDrawMenu::TrackPopupMenu(UINT flags, int x, int y, plat::WindowHandle owner,
                                    QWidget* parent)
 {
-    ctl::OwnerDrawMenuStyle style(ctl::UseFlatMenuLook());
+    ctl::OwnerDrawMenuStyle style(ctl::UseFlatMenuLook(), m_iconWidth, m_iconHeight,
+                                  m_metrics.lineHeight);
     QMenu menu(parent);
     ctl::FillQMenu(*this, menu, style);
     QPoint at(x, y);

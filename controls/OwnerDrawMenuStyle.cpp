@@ -127,8 +127,11 @@ QSize OwnerDrawMenuStyle::sizeFromContents(ContentsType type, const QStyleOption
     const bool separator = item->menuItemType == QStyleOptionMenuItem::Separator;
     QString text = item->text;
     text.replace(u'\t', u' ');
-    return MeasureMenuItem(separator, QFontMetrics(item->font).horizontalAdvance(text), m_iconWidth,
-                           m_iconHeight, m_lineHeight);
+    const QSize measured =
+        MeasureMenuItem(separator, QFontMetrics(item->font).horizontalAdvance(text), m_iconWidth,
+                        m_iconHeight, m_lineHeight);
+    // Qt drops items of an empty size; a separator's width does not matter, its height does.
+    return measured.expandedTo(QSize(1, 1));
 }
 
 void OwnerDrawMenuStyle::drawControl(ControlElement element, const QStyleOption* option,

@@ -182,4 +182,7 @@ TEST_F(OwnerDrawMenuTest, BuildsTheQtMenuThatIsTracked)
     EXPECT_TRUE(actions[8]->isChecked());
     EXPECT_FALSE(actions[10]->isEnabled());
     EXPECT_TRUE(actions[9]->isSeparator());
+    // A separator keeps its half line in the tracked menu.
+    EXPECT_EQ(menu.actionGeometry(actions[1]).height(), 9);
+    EXPECT_EQ(menu.actionGeometry(actions[2]).height(), 19);
 }
