@@ -293,7 +293,8 @@ void SetTitle(char* field, std::size_t size, std::string_view gbk)
         return;
     std::memset(field, 0, size);
     const std::string_view cut = plat::CutGbk(gbk, size - 1);
-    std::memcpy(field, cut.data(), cut.size());
+    if (!cut.empty())
+        std::memcpy(field, cut.data(), cut.size());
 }
 
 } // namespace rules
