@@ -76,7 +76,9 @@ struct SecretText {
     ~SecretText() { ::explicit_bzero(text.data(), text.size()); }
 };
 
-SettingsResult Parse(std::string_view text, DeploymentSettings& out)
+} // namespace
+
+SettingsResult ParseDeploymentSettings(std::string_view text, DeploymentSettings& out)
 {
     DeploymentSettings s;
     bool haveConnection = false;
@@ -104,6 +106,9 @@ SettingsResult Parse(std::string_view text, DeploymentSettings& out)
     out = s;
     return SettingsResult::Ok;
 }
+
+namespace
+{
 
 SettingsResult Create(const std::string& path, DeploymentSettings& out)
 {
@@ -176,7 +181,7 @@ SettingsResult LoadDeploymentSettings(const std::string& path, DeploymentSetting
         } else if (st.st_size <= static_cast<off_t>(kMaxFile)) {
             file.text.resize(static_cast<std::size_t>(st.st_size));
             if (::read(fd, file.text.data(), file.text.size()) == st.st_size)
-                result = Parse(file.text, out);
+                result = ParseDeploymentSettings(file.text, out);
         } else {
             result = SettingsResult::Malformed;
         }

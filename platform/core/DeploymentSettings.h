@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The deployment's secrets: the connection key (client and game server) and the hall key (client
 // and hall), in one settings file that only its owner may read (mode 0600). The file is made with
@@ -42,6 +43,8 @@ inline constexpr char kDefaultHallWebRoot[] = "http://127.0.0.1/";
 
 // Reads the file at `path`, creating it when missing. On Ok and Created `out` holds the keys.
 SettingsResult LoadDeploymentSettings(const std::string& path, DeploymentSettings& out);
+// The file's text: Ok or Malformed.
+SettingsResult ParseDeploymentSettings(std::string_view text, DeploymentSettings& out);
 // A line for the user or the log; it never contains a key.
 const char* DescribeSettingsResult(SettingsResult result);
 
