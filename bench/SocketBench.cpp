@@ -13,6 +13,22 @@ namespace
 
 using oxttest::MakeMessage;
 
+// A client connection to the serving peer, owned by the calling thread's queue; null (and the
+// benchmark marked failed) when it cannot be made.
+std::unique_ptr<COxtSocket> ConnectedClient(const oxttest::Listener& listener,
+                                            oxttest::ServingPeer& server, benchmark::State& state)
+{
+    plat::EnsureMessageQueue();
+    auto client = oxttest::GameSocket();
+    if (!client->Connect("127.0.0.1", listener.Port(), 5, 0, GetCurrentThreadId(), OXT_MODE_HELLO,
+                         {}, 0) ||
+        !server.Attached()) {
+        state.SkipWithError("no connection");
+        return nullptr;
+    }
+    return client;
+}
+
 void RequestRoundTrip(benchmark::State& state)
 {
     const std::vector<std::uint8_t> body(static_cast<std::size_t>(state.range(0)), 0x42);
@@ -20,14 +36,9 @@ void RequestRoundTrip(benchmark::State& state)
     oxttest::ServingPeer server(listener, [&](COxtSocket& s, const oxttest::Notify& n) {
         s.Reply(static_cast<std::int32_t>(n.info.messageId), MakeMessage(10, body));
     });
-    plat::EnsureMessageQueue();
-    auto client = oxttest::GameSocket();
-    if (!client->Connect("127.0.0.1", listener.Port(), 5, 0, GetCurrentThreadId(), OXT_MODE_HELLO,
-                         {}, 0) ||
-        !server.Attached()) {
-        state.SkipWithError("no connection");
+    auto client = ConnectedClient(listener, server, state);
+    if (!client)
         return;
-    }
     OxtDeliveryInfo send;
     send.replyExpected = 1;
     const OxtMessage request = MakeMessage(201130, body);
@@ -89,14 +100,9 @@ void Notifications4K(benchmark::State& state)
         for (int i = 0; i < kBatch; ++i)
             s.Request(noReply, note, nullptr, nullptr, 0);
     });
-    plat::EnsureMessageQueue();
-    auto client = oxttest::GameSocket();
-    if (!client->Connect("127.0.0.1", listener.Port(), 5, 0, GetCurrentThreadId(), OXT_MODE_HELLO,
-                         {}, 0) ||
-        !server.Attached()) {
-        state.SkipWithError("no connection");
+    auto client = ConnectedClient(listener, server, state);
+    if (!client)
         return;
-    }
     OxtDeliveryInfo noReply;
     const OxtMessage ask = MakeMessage(1, {});
     for (auto _ : state) {
