@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "platform/core/Hold.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Tick.h"
+#include "platform/gui/MessageBox.h"
 
 namespace
 {
@@ -195,4 +197,31 @@ TEST(UiPump, ThreadMessagesReachTheReceiverAndQuitEndsQtsLoop)
     PostQuitMessage(3);
     EXPECT_EQ(3, QCoreApplication::exec());
     EXPECT_EQ((std::vector<UINT>{kNote}), probe.seen);
+}
+
+TEST(MessageBox, ReturnsTheButtonPressed)
+{
+    plat_test::GuiApp();
+    struct Case {
+        UINT type;
+        int button; // index among the box's buttons, -1 to close the box
+        int expected;
+    };
+    const Case cases[] = {
+        {MB_OK | MB_ICONSTOP, 0, IDOK}, {MB_OKCANCEL, 1, IDCANCEL},  {MB_YESNO, 0, IDYES},
+        {MB_YESNO, -1, IDNO},           {MB_OKCANCEL, -1, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        // Answers the box from inside its own modal loop.
+        QTimer::singleShot(0, [c] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(nullptr, box);
+            if (c.button < 0)
+                box->reject();
+            else
+                box->buttons().at(c.button)->click();
+        });
+        EXPECT_EQ(c.expected, MessageBox(0, "通讯线程创建失败。", "ruvo", c.type));
+    }
 }
