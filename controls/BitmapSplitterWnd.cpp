@@ -184,7 +184,8 @@ std::vector<RECT> CBitmapSplitterWnd::BarRects() const
 
 void CBitmapSplitterWnd::OnDraw(plat::Dc& dc, const RECT& dirty)
 {
-    (void)dirty;
+    // What no pane covers (a hidden pane's place, the border in styles without one) is face.
+    dc.FillSolidRect(dirty, ctl::GetSysColor(ctl::COLOR_BTNFACE));
     OnDrawSplitter(&dc, splitBorder, ClientRect());
     for (const RECT& bar : BarRects())
         OnDrawSplitter(&dc, splitBar, bar);

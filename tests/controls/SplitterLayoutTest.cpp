@@ -84,7 +84,8 @@ TEST(CBitmapSplitterWnd, PlacesPanesAndTilesBarsFromTheOrigin)
     EXPECT_EQ(PixelAt(splitter, 101, 50), RGB(150, 0, 0));
     EXPECT_EQ(PixelAt(splitter, 104, 50), RGB(0, 0, 0));
     EXPECT_EQ(PixelAt(splitter, 105, 50), RGB(30, 0, 0));
-    EXPECT_EQ(PixelAt(splitter, 0, 50), 0u) << "style 2 draws no border";
+    EXPECT_EQ(PixelAt(splitter, 0, 50), ctl::GetSysColor(ctl::COLOR_BTNFACE))
+        << "style 2 draws no border";
 
     // Style 0 draws the sunken border, and without bitmaps the bars look as the platform's.
     splitter.SetStyle(0);
