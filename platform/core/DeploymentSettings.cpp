@@ -8,10 +8,9 @@
 
 #include <fcntl.h>
 #include <string.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "platform/core/Random.h"
 
 namespace plat
 {
@@ -70,6 +69,21 @@ void AppendKey(std::string& out, std::string_view name, const Key128& key)
     out += '\n';
 }
 
+// Keys come from the kernel's generator: the process's seeded one is for deals and ids, and tests
+// may seed it.
+bool FillKey(Key128& key)
+{
+    std::size_t done = 0;
+    while (done < key.size()) {
+        const ssize_t n = ::getrandom(key.data() + done, key.size() - done, 0);
+        if (n < 0 && errno != EINTR)
+            return false;
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 // The text is wiped before it is freed, since it holds the keys.
 struct SecretText {
     std::string text;
@@ -121,8 +135,11 @@ SettingsResult Create(const std::string& path, DeploymentSettings& out)
     if (fd < 0)
         return errno == EEXIST ? SettingsResult::CannotRead : SettingsResult::CannotWrite;
     DeploymentSettings s;
-    FillRandom(s.connectionKey);
-    FillRandom(s.hallKey);
+    if (!FillKey(s.connectionKey) || !FillKey(s.hallKey)) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        return SettingsResult::CannotWrite;
+    }
     s.hallWebRoot = kDefaultHallWebRoot;
     SecretText file;
     file.text = "# Keys of this deployment. Keep this file private (mode 0600).\n";
