@@ -2,9 +2,7 @@
 
 #include <cstdlib>
 
-#include <QPainter>
-
-#include "platform/gui/Bitmap.h"
+#include "platform/gui/Dc.h"
 
 void CGradientFill::SetColours(std::initializer_list<COLORREF> colours)
 {
@@ -40,11 +38,9 @@ RECT CGradientFill::GetBandRect(const RECT& rect, int start, int end) const
     return band;
 }
 
-void CGradientFill::Paint(QPainter& painter, const RECT& rect, bool paletteDevice, int bitsPerPixel)
+void CGradientFill::Paint(plat::Dc& dc, const RECT& rect, bool paletteDevice, int bitsPerPixel)
 {
-    const auto fill = [&](const RECT& r, COLORREF colour) {
-        painter.fillRect(r.left, r.top, r.Width(), r.Height(), QColor(plat::ToQRgb(colour)));
-    };
+    const auto fill = [&](const RECT& r, COLORREF colour) { dc.FillSolidRect(r, colour); };
     if (m_stops.empty())
         return;
     if (!paletteDevice && bitsPerPixel < 8) {

@@ -5,7 +5,10 @@
 
 #include "platform/gui/GdiTypes.h"
 
-class QPainter;
+namespace plat
+{
+class Dc;
+}
 
 // A painter (no window) that fills a rectangle with colour bands blended between colour stops.
 // The bands are laid end to end from the start edge; the first stop lies at that edge.
@@ -34,7 +37,7 @@ public:
 
     // Fills the rectangle. A device of fewer than 8 bits per pixel (not palette-based) gets the
     // first stop's colour alone; a palette-based one at most kPaletteStepLimit steps.
-    virtual void Paint(QPainter& painter, const RECT& rect, bool paletteDevice = false,
+    virtual void Paint(plat::Dc& dc, const RECT& rect, bool paletteDevice = false,
                        int bitsPerPixel = 32);
     virtual void BuildBands(BandList& bands, int extent, unsigned stepLimit);
     virtual void SplitStops(BandList& bands, int extent, unsigned stepLimit);

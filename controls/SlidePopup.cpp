@@ -1,7 +1,6 @@
 #include "controls/SlidePopup.h"
 
 #include <QGuiApplication>
-#include <QPainter>
 #include <QScreen>
 
 #include "platform/gui/Dc.h"
@@ -138,5 +137,5 @@ void CSlidePopup::Destroy()
 
 void CSlidePopup::OnDraw(plat::Dc& dc, const RECT&)
 {
-    m_gradient.Paint(dc.Painter(), ClientRect());
+    m_gradient.Paint(dc, ClientRect());
 }

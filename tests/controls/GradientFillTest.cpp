@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QPainter>
+
+#include "platform/gui/Dc.h"
 
 namespace
 {
@@ -94,8 +95,8 @@ TEST(GradientFill, PaintsThePopupStops)
     QImage image(4, 100, QImage::Format_RGB32);
     image.fill(Qt::black);
     {
-        QPainter painter(&image);
-        fill.Paint(painter, RECT{0, 0, 4, 100});
+        plat::Dc dc(image);
+        fill.Paint(dc, RECT{0, 0, 4, 100});
     }
     EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 200));
     EXPECT_EQ(image.pixel(3, 49), qRgb(0, 0, 200));
@@ -104,8 +105,8 @@ TEST(GradientFill, PaintsThePopupStops)
     // Fewer than 8 bits per pixel: the first stop alone.
     image.fill(Qt::black);
     {
-        QPainter painter(&image);
-        fill.Paint(painter, RECT{0, 0, 4, 100}, false, 4);
+        plat::Dc dc(image);
+        fill.Paint(dc, RECT{0, 0, 4, 100}, false, 4);
     }
     EXPECT_EQ(image.pixel(0, 99), qRgb(0, 0, 200));
 }
