@@ -1,5 +1,7 @@
 #include "platform/gui/Blit.h"
 
+#include <optional>
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -11,17 +13,20 @@ struct ScreenDpi {
     int y = 96;
 };
 
-const ScreenDpi& Dpi()
+// Read once the screen exists; before the application is made the design dpi stands in, and
+// is not kept.
+ScreenDpi Dpi()
 {
-    static const ScreenDpi dpi = [] {
-        ScreenDpi d;
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            d.x = static_cast<int>(screen->logicalDotsPerInchX());
-            d.y = static_cast<int>(screen->logicalDotsPerInchY());
-        }
-        return d;
-    }();
-    return dpi;
+    static std::optional<ScreenDpi> kept;
+    if (kept)
+        return *kept;
+    const QScreen* screen =
+        QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
+    if (!screen)
+        return ScreenDpi{};
+    kept = ScreenDpi{static_cast<int>(screen->logicalDotsPerInchX()),
+                     static_cast<int>(screen->logicalDotsPerInchY())};
+    return *kept;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/gui/Sound.h"
 
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/WavReader.h"
+#include "tests/platform/core/TempDir.h"
 
 namespace
 {
@@ -245,4 +247,18 @@ TEST_F(SoundTest, ResourceSoundsComeFromTheProgram)
         EXPECT_EQ(1, m_log.Count("s" + std::to_string(n) + " drain")) << n;
     EXPECT_EQ(1, m_log.Count("s0 open 22050x1"));
     EXPECT_FALSE(PlayResSound(1999)) << "no such resource";
+}
+
+TEST_F(SoundTest, HallSoundsComeFromTheHallsShareFolder)
+{
+    TempDir hall;
+    std::filesystem::create_directories(hall.File("Share/Sound/Game"));
+    const auto wav = Wav(11025, 1, 16, std::vector<std::uint8_t>(40));
+    hall.Write("Share/Sound/Game/Ready.WAV", std::string(wav.begin(), wav.end()));
+    plat::SetHallDirProvider([&] { return hall.Path() + "/"; });
+    m_log.OpenGate();
+    EXPECT_TRUE(PlayHallSound("game", "ready.wav", SND_SYNC)) << "names match without case";
+    EXPECT_EQ(1, m_log.Count("s0 open 11025x1"));
+    EXPECT_FALSE(PlayHallSound("game", "missing.wav", SND_SYNC));
+    plat::SetHallDirProvider({});
 }
