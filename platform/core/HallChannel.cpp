@@ -131,10 +131,17 @@ std::unique_ptr<HallChannel> HallChannel::CreatePair(int& peerFd)
 std::unique_ptr<HallChannel> HallChannel::FromEnvironment()
 {
     int fd = -1;
-    if (!ParseFd(std::getenv(kHallFdVariable), fd) || !IsOwnSeqPacketPeer(fd))
+    const bool named = ParseFd(std::getenv(kHallFdVariable), fd);
+    ::unsetenv(kHallFdVariable);
+    if (!named || !IsOwnSeqPacketPeer(fd))
         return nullptr;
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     return std::make_unique<HallChannel>(fd);
+}
+
+int HallChannel::DupForChild() const
+{
+    return ::fcntl(m_fd, F_DUPFD, 3);
 }
 
 bool HallChannel::Send(const HallPacket& packet, int timeoutMs)

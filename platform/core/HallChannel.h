@@ -61,8 +61,12 @@ public:
     // The hall's side: a new pair; `peerFd` is the end a child inherits (not close-on-exec).
     static std::unique_ptr<HallChannel> CreatePair(int& peerFd);
     // The client's side: the end named by HALL_FD, accepted only when it is a Unix SEQPACKET
-    // socket whose peer runs as the same user; null otherwise. Later children do not inherit it.
+    // socket whose peer runs as the same user; null otherwise. Call it once at start-up, before
+    // threads run: it removes HALL_FD, and later children inherit neither the name nor the end.
     static std::unique_ptr<HallChannel> FromEnvironment();
+    // A copy of this end that a child inherits (a relaunched client, given it as HALL_FD); the
+    // caller closes it once the child has started. -1 on failure.
+    int DupForChild() const;
 
     // False when the channel is closed or the packet could not go within timeoutMs.
     bool Send(const HallPacket& packet, int timeoutMs);

@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -126,8 +127,13 @@ TEST(HallChannel, AcceptsOnlyAnInheritedSeqPacketSocket)
 
     ::setenv(plat::kHallFdVariable, std::to_string(peerFd).c_str(), 1);
     auto client = HallChannel::FromEnvironment();
-    ::unsetenv(plat::kHallFdVariable);
     ASSERT_TRUE(client);
+    EXPECT_EQ(std::getenv(plat::kHallFdVariable), nullptr);
+    EXPECT_NE(::fcntl(client->Fd(), F_GETFD) & FD_CLOEXEC, 0);
+    const int forChild = client->DupForChild();
+    ASSERT_GE(forChild, 0);
+    EXPECT_EQ(::fcntl(forChild, F_GETFD) & FD_CLOEXEC, 0);
+    ::close(forChild);
     ASSERT_TRUE(client->Send(CopyData(2, {1}), 1000));
     HallPacket got;
     EXPECT_EQ(hall->ReceivePacket(got, 1000), HallChannel::Receive::Packet);
