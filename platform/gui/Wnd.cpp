@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QBitmap>
+#include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
@@ -166,7 +167,9 @@ bool Wnd::HandleMessage(WindowHandle, UINT message, WPARAM wParam, LPARAM lParam
         return OnCommand(static_cast<int>(wParam & 0xFFFF),
                          static_cast<UINT>((wParam >> 16) & 0xFFFF), lParam);
     case WM_CLOSE:
+        m_closing = true;
         close();
+        m_closing = false;
         result = 0;
         return true;
     default:
@@ -248,6 +251,17 @@ void Wnd::mouseMoveEvent(QMouseEvent* event)
 void Wnd::leaveEvent(QEvent*)
 {
     OnMouseLeave();
+}
+
+void Wnd::closeEvent(QCloseEvent* event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    // A close from outside (the title bar) becomes WM_CLOSE, which closes or not.
+    event->ignore();
+    SendMessage(Handle(), WM_CLOSE, 0, 0);
 }
 
 void RedrawAllWindows()

@@ -72,7 +72,9 @@ public:
     // of the window's shape (QWidget::setMask), refreshed after each drawing. nullopt: opaque.
     void SetTransparentKey(std::optional<COLORREF> key);
 
-    // Receiver: WM_TIMER -> OnTimer, WM_COMMAND -> OnCommand, WM_CLOSE -> close().
+    // Receiver: WM_TIMER -> OnTimer, WM_COMMAND -> OnCommand, WM_CLOSE -> the window closes.
+    // The title bar's close button sends WM_CLOSE too, so a message map that handles WM_CLOSE
+    // decides whether the window closes (and closes it by calling Wnd::HandleMessage).
     bool HandleMessage(WindowHandle self, UINT message, WPARAM wParam, LPARAM lParam,
                        LRESULT& result) override;
 
@@ -101,6 +103,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // Gives the back buffer the widget's size; true when it was made anew (and is blank).
@@ -111,6 +114,7 @@ private:
     ReceiverHandle m_handle;
     QImage m_buffer;
     std::optional<COLORREF> m_transparentKey;
+    bool m_closing = false; // the close comes from WM_CLOSE's default handling
 };
 
 // The numeric id of a control (0 when none was set) and the child of a window with that id

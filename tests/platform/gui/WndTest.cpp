@@ -225,3 +225,41 @@ TEST(MessageBox, ReturnsTheButtonPressed)
         EXPECT_EQ(c.expected, MessageBox(0, "通讯线程创建失败。", "ruvo", c.type));
     }
 }
+
+namespace
+{
+
+// A frame that asks before it closes, as the main window does while a deal runs.
+class GuardedWnd : public plat::Wnd
+{
+public:
+    bool allow = false;
+    int asked = 0;
+    bool HandleMessage(plat::WindowHandle self, UINT message, WPARAM w, LPARAM l,
+                       LRESULT& result) override
+    {
+        if (message == WM_CLOSE) {
+            ++asked;
+            if (!allow) {
+                result = 0;
+                return true;
+            }
+        }
+        return Wnd::HandleMessage(self, message, w, l, result);
+    }
+};
+
+} // namespace
+
+TEST_F(WndTest, ClosingGoesThroughWmCloseWhereverItComesFrom)
+{
+    GuardedWnd w;
+    w.show();
+    EXPECT_FALSE(w.close()) << "the title bar's close asks first";
+    EXPECT_EQ(1, w.asked);
+    EXPECT_TRUE(w.isVisible());
+    w.allow = true;
+    SendMessage(w.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(2, w.asked);
+    EXPECT_FALSE(w.isVisible());
+}
