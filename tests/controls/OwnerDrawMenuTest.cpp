@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QStyleOptionMenuItem>
+#include <QTimer>
 
 #include "controls/MemoryDC.h"
 #include "controls/MenuTemplates.h"
@@ -185,4 +188,24 @@ TEST_F(OwnerDrawMenuTest, BuildsTheQtMenuThatIsTracked)
     // A separator keeps its half line in the tracked menu.
     EXPECT_EQ(menu.actionGeometry(actions[1]).height(), 9);
     EXPECT_EQ(menu.actionGeometry(actions[2]).height(), 19);
+}
+
+TEST_F(OwnerDrawMenuTest, TrackingReturnsTheChosenCommand)
+{
+    // Chooses the second enabled item from the keyboard once the popup runs.
+    QTimer::singleShot(0, [] {
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        for (int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(popup, &press);
+        }
+    });
+    EXPECT_EQ(m_sub->TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, 100, 100), 1901);
+
+    QTimer::singleShot(0, [] {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::activePopupWidget(), &escape);
+    });
+    EXPECT_EQ(m_sub->TrackPopupMenu(TPM_RETURNCMD, 100, 100), 0);
 }
