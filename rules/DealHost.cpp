@@ -1,11 +1,23 @@
 #include "rules/DealHost.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/core/ByteIo.h"
 
 namespace rules
 {
+
+bool DealHost::Seat(int chair, const UserRecord& user, int optionWord)
+{
+    if (!m_rules.IsValidChair(chair) || user.userId == 0)
+        return false;
+    m_rules.AddUser(std::make_unique<UserRecord>(user));
+    if (!m_rules.SeatPlayer(chair, user.userId))
+        return false;
+    m_rules.SetChairOption(chair, optionWord);
+    return true;
+}
 
 int DealHost::Start(const StartParams& start, int& chair)
 {
@@ -14,11 +26,29 @@ int DealHost::Start(const StartParams& start, int& chair)
     return m_rules.StartGame(chair, start);
 }
 
+bool DealHost::Expose(RecordIn request)
+{
+    if (!m_rules.ValidateExposure(request))
+        return false;
+    plat::ByteReader r(request);
+    std::int32_t chair = -1;
+    std::int32_t count = 0;
+    std::int32_t cards[4];
+    r.Skip(12);
+    r.ReadI32(chair);
+    for (std::int32_t& card : cards)
+        r.ReadI32(card);
+    r.Skip(4);
+    r.ReadI32(count);
+    for (int i = 0; i < count; ++i)
+        m_rules.SetExposure(CCardRules::ExposureIndex(cards[i]), kExposed, chair);
+    return true;
+}
+
 bool DealHost::Expose(int chair, std::span<const std::int32_t> cards)
 {
     if (cards.empty() || cards.size() > 4)
         return false;
-    // The request body as the client sends it: chair at 12, cards from 16, count at 36.
     Bytes request;
     plat::ByteWriter w(request);
     w.WriteZeros(12);
@@ -27,11 +57,7 @@ bool DealHost::Expose(int chair, std::span<const std::int32_t> cards)
         w.WriteI32(i < cards.size() ? cards[i] : -1);
     w.WriteI32(0);
     w.WriteI32(static_cast<std::int32_t>(cards.size()));
-    if (!m_rules.ValidateExposure(request))
-        return false;
-    for (std::int32_t card : cards)
-        m_rules.SetExposure(CCardRules::ExposureIndex(card), kExposed, chair);
-    return true;
+    return Expose(request);
 }
 
 void DealHost::FinishExposure()
@@ -102,6 +128,21 @@ int DealHost::Close(GameResultRecord& result, LevelTitleMap titles, bool voidDea
     m_rules.EndGame(bytes, 0);
     m_over = false;
     return 1;
+}
+
+int DealHost::RunAutoDeal(const StartParams& start, GameResultRecord& result, LevelTitleMap titles)
+{
+    int chair = -1;
+    const int code = Start(start, chair);
+    if (code != START_OK)
+        return code;
+    FinishExposure();
+    // Every chair holds 13 cards: a deal has at most 52 plays, so the bound only guards a fault.
+    for (int plays = 0; !m_over && plays < 52; ++plays)
+        if (AutoPlay(m_rules.GetCurrentChair()).status != PlayStatus::kAccepted)
+            break;
+    Close(result, titles);
+    return code;
 }
 
 } // namespace rules

@@ -37,10 +37,14 @@ public:
     {
     }
 
+    // Seats a copy of the user at the chair with its chair option word.
+    bool Seat(int chair, const UserRecord& user, int optionWord);
     // StartGame; the result is the engine's start code (1 or a negative START_ value).
     int Start(const StartParams& start, int& chair);
     bool InExposurePhase() const { return (m_rules.StateFlags() & kStateKitty) != 0; }
-    // An exposure request body (Part of the game's requests): chair, up to four special cards.
+    // An exposure request body as a client sends it: chair at 12, cards from 16, count at 36.
+    // Valid requests mark their cards exposed by that chair.
+    bool Expose(RecordIn request);
     bool Expose(int chair, std::span<const std::int32_t> cards);
     // Ends the exposure phase: every card still undecided counts as not exposed.
     void FinishExposure();
@@ -52,6 +56,8 @@ public:
     bool DealOver() const { return m_over; }
     // Fills and settles the result (void with the flag), applies it and ends the deal.
     int Close(GameResultRecord& result, LevelTitleMap titles, bool voidDeal = false);
+    // A whole deal of automatic plays without exposures, closed and settled; the start code.
+    int RunAutoDeal(const StartParams& start, GameResultRecord& result, LevelTitleMap titles);
 
 private:
     CCardRules& m_rules;

@@ -278,3 +278,33 @@ TEST(DealHost, ResultRecordOffsetsAfterADeal)
     EXPECT_EQ(word(1008), result.collector);
     plat::SetProgramDir({});
 }
+
+TEST(DealHost, SeatsFourAndRunsDealsToTheSettledResult)
+{
+    TempDir dir;
+    plat::SetProgramDir(dir.Path());
+    plat::SeedRandom(5);
+    CCardRules rules;
+    DealHost host(rules);
+    for (int c = 0; c < 4; ++c) {
+        UserRecord user;
+        user.userId = 500 + c;
+        user.deposit = 10000;
+        EXPECT_TRUE(host.Seat(c, user, 4));
+    }
+    EXPECT_FALSE(host.Seat(4, UserRecord{}, 0));
+    StartParams start = OpenStart();
+    start.stakeRequest = 1;
+    start.baseStakeRequest = 10;
+    for (int deal = 1; deal <= 3; ++deal) {
+        GameResultRecord result;
+        ASSERT_EQ(host.RunAutoDeal(start, result, {}), START_OK);
+        EXPECT_EQ(result.gameCount, deal);
+        EXPECT_EQ(result.resultFlags & kResultOver, kResultOver);
+        int silver = 0;
+        for (int c = 0; c < 4; ++c)
+            silver += result.silverChange[c];
+        EXPECT_EQ(silver, 0);
+    }
+    plat::SetProgramDir({});
+}
