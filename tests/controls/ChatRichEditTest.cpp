@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -105,4 +106,13 @@ TEST_F(ChatRichEditTest, TakesEitherLineEndAsOneNewLine)
 {
     m_edit.AppendMarkup("a\r\nb\rc<c=1>d\r\n");
     EXPECT_EQ(m_edit.document()->toPlainText(), "a\nb\ncd\n");
+}
+
+TEST_F(ChatRichEditTest, ScrollsToTheEndAfterEachText)
+{
+    for (int i = 0; i < 60; ++i)
+        m_edit.AppendMarkup("<c=255>line\r\n");
+    QScrollBar* bar = m_edit.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
