@@ -286,8 +286,7 @@ BOOL COwnerDrawMenu::ModifyItem(const char* gbkText, UINT id, const QPixmap* ima
             if (gbkText)
                 item->text = FromGbk(gbkText);
             if (image && !image->isNull()) {
-                item->image = image->scaled(m_iconWidth, m_iconHeight, Qt::KeepAspectRatio,
-                                            Qt::SmoothTransformation);
+                item->image = *image; // at its own size, as the source list holds it
                 item->imageIndex = 0;
                 item->toolbarId = 0;
             } else {
