@@ -308,3 +308,32 @@ TEST(DealHost, SeatsFourAndRunsDealsToTheSettledResult)
     }
     plat::SetProgramDir({});
 }
+
+// Pins the outcome of seeded computer games: any change to the deal, the play choices or the
+// settlement shows here. When a change is meant to alter games, take the new value from the
+// failure message.
+TEST(DealHost, SignatureOfSeededGames)
+{
+    TempDir dir;
+    plat::SetProgramDir(dir.Path());
+    std::uint64_t hash = 1469598103934665603ull; // FNV-1a
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+        plat::SeedRandom(seed);
+        CCardRules rules;
+        DealHost host(rules);
+        SeatFourPlayers(rules, 5000);
+        for (int c = 0; c < 4; ++c)
+            rules.SetChairOption(c, 4);
+        StartParams start = OpenStart();
+        start.stakeRequest = 1;
+        start.baseStakeRequest = 10;
+        for (int deal = 0; deal < 2; ++deal) {
+            GameResultRecord result;
+            ASSERT_EQ(host.RunAutoDeal(start, result, {}), START_OK);
+            for (std::uint8_t byte : result.Write())
+                hash = (hash ^ byte) * 1099511628211ull;
+        }
+    }
+    EXPECT_EQ(hash, 3753345927014999884ull);
+    plat::SetProgramDir({});
+}
