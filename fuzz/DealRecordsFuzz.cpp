@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as each deal record the client or the server takes from a peer; whatever
-// a reader accepts must write back to the same bytes.
-#include <algorithm>
+// a reader accepts must write back at its size and read again to the same record (text fields
+// come back NUL-terminated, so the first write may differ from the input there).
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -17,7 +17,8 @@ template <class R> void RoundTrip(std::span<const std::uint8_t> bytes, std::size
     if (!record.Read(bytes))
         return;
     const rules::Bytes out = record.Write();
-    if (out.size() != size)
+    R again;
+    if (out.size() != size || !again.Read(out) || again.Write() != out)
         __builtin_trap();
 }
 
@@ -29,12 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RoundTrip<rules::GameStartRecord>(bytes, rules::GameStartRecord::kSize);
     RoundTrip<rules::GameSnapshotRecord>(bytes, rules::GameSnapshotRecord::kSize);
     RoundTrip<rules::GameResultRecord>(bytes, rules::GameResultRecord::kSize);
-    rules::PlayRequestRecord play;
-    if (play.Read(bytes)) {
-        const rules::Bytes out = play.Write();
-        if (out.size() != size || !std::equal(out.begin(), out.end(), data))
-            __builtin_trap();
-    }
+    RoundTrip<rules::PlayRequestRecord>(bytes, size);
     // The server checks exposure requests on a table in its exposure phase.
     static CCardRules* table = [] {
         auto* rules = new CCardRules;
