@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "standins/server/GameServer.h"
+
+namespace srv
+{
+
+struct CommandLine {
+    int port = 21211;
+    ServerOptions options;
+};
+
+// --port N, --version MAJOR.MINOR, --tables N, --min-silver N, --max-silver N, --silver N,
+// --coffer N, --daily-limit N, --protect-password N, --room-options N, --leave-wait S,
+// --change-gap S. nullopt, with the reason in `error`, for anything else.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
+                                            std::string& error);
+
+} // namespace srv

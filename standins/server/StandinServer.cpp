@@ -1,0 +1,209 @@
+#include "standins/server/StandinServer.h"
+
+#include <cstring>
+#include <map>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "net/OxtSocket.h"
+#include "platform/core/MessageQueue.h"
+#include "platform/core/Payload.h"
+#include "platform/core/Timer.h"
+
+namespace srv
+{
+namespace
+{
+
+// wParam: an accepted descriptor, which the server thread takes over.
+constexpr UINT kMsgAccepted = WM_USER + 1;
+constexpr UINT kTickMs = 100;
+
+OxtMessage MakeMessage(int number, std::span<const std::uint8_t> body)
+{
+    OxtMessage m;
+    m.head.SetNumber(static_cast<std::uint32_t>(number));
+    m.bodyLength = static_cast<std::int32_t>(body.size());
+    if (!body.empty()) {
+        m.body = std::make_unique<std::uint8_t[]>(body.size());
+        std::memcpy(m.body.get(), body.data(), body.size());
+    }
+    return m;
+}
+
+void CloseAccepted(WPARAM fd, LPARAM)
+{
+    ::close(static_cast<int>(fd));
+}
+
+} // namespace
+
+// Lives on the server thread only.
+struct StandinServer::Impl : ServerOutbox {
+    Impl(ServerOptions options, const plat::Key128& key)
+        : key(key)
+        , server(std::move(options), *this)
+    {
+    }
+
+    void Reply(ClientId client, std::int32_t messageId, int code,
+               std::span<const std::uint8_t> data) override
+    {
+        if (COxtSocket* s = Find(client))
+            s->Reply(messageId, MakeMessage(code, data));
+    }
+    void Notify(ClientId client, int id, std::span<const std::uint8_t> body) override
+    {
+        COxtSocket* s = Find(client);
+        if (!s)
+            return;
+        OxtDeliveryInfo send;
+        send.socket = static_cast<std::uint32_t>(s->GetSocket());
+        int timedOut = 0;
+        s->Request(send, MakeMessage(id, body), nullptr, &timedOut, 0);
+    }
+    COxtSocket* Find(ClientId client)
+    {
+        const auto it = sockets.find(client);
+        return it == sockets.end() ? nullptr : it->second.get();
+    }
+
+    void Attach(int fd, DWORD thread)
+    {
+        auto socket = std::make_unique<COxtSocket>(key, 128, OXT_FLAG_AES, 0, true, kOxtMaxPartSize);
+        if (!socket->Attach(fd, 0, thread, OXT_MODE_ACCEPT, {}, 0, nullptr, 0))
+            return;
+        const ClientId id = socket->GetConnectionId();
+        sockets.emplace(id, std::move(socket));
+        server.OnConnected(id);
+    }
+
+    void Received(const OxtDeliveryInfo& info, const OxtMessage& message)
+    {
+        const ClientId id = info.connectionId;
+        COxtSocket* socket = Find(id);
+        if (!socket)
+            return;
+        const std::uint32_t number = message.head.Number();
+        // The library's own reports carry no message id.
+        if (info.messageId == 0 && (number == OXT_MSG_CLOSED || number == OXT_MSG_ERROR)) {
+            server.OnDisconnected(id);
+            socket->Close();
+            sockets.erase(id);
+            return;
+        }
+        const std::span<const std::uint8_t> body(
+            message.body.get(), message.body ? static_cast<std::size_t>(message.bodyLength) : 0);
+        server.OnRequest(id, static_cast<std::int32_t>(info.messageId), info.replyExpected != 0,
+                         static_cast<int>(number), body);
+    }
+
+    void CloseAll()
+    {
+        for (auto& [id, socket] : sockets) {
+            server.OnDisconnected(id);
+            socket->Close();
+        }
+        sockets.clear();
+    }
+
+    plat::Key128 key;
+    GameServer server;
+    std::map<ClientId, std::unique_ptr<COxtSocket>> sockets;
+};
+
+StandinServer::StandinServer(ServerOptions options, const plat::Key128& connectionKey)
+    : m_impl(std::make_unique<Impl>(std::move(options), connectionKey))
+{
+}
+
+StandinServer::~StandinServer()
+{
+    Stop();
+}
+
+bool StandinServer::Start(int port)
+{
+    if (m_listenFd >= 0 || !m_stop.IsValid())
+        return false;
+    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listenFd < 0)
+        return false;
+    const int one = 1;
+    ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK); // never reachable from outside the machine
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    socklen_t n = sizeof a;
+    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(m_listenFd, 16) != 0 ||
+        ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&a), &n) != 0) {
+        ::close(m_listenFd);
+        m_listenFd = -1;
+        return false;
+    }
+    m_port = ntohs(a.sin_port);
+    m_server = std::thread([this] { Serve(); });
+    m_serving.Wait(INFINITE);
+    m_acceptor = std::thread([this] { Accept(); });
+    return true;
+}
+
+void StandinServer::Stop()
+{
+    if (m_listenFd < 0)
+        return;
+    m_stop.Set();
+    m_acceptor.join();
+    PostThreadMessage(m_serverThread, WM_QUIT, 0, 0);
+    m_server.join();
+    ::close(m_listenFd);
+    m_listenFd = -1;
+}
+
+void StandinServer::Accept()
+{
+    for (;;) {
+        pollfd p[2] = {{m_listenFd, POLLIN, 0}, {m_stop.Fd(), POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0 || (p[1].revents & POLLIN) != 0)
+            return;
+        if ((p[0].revents & POLLIN) == 0)
+            continue;
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0)
+            plat::PostThreadOwned(m_serverThread, kMsgAccepted, static_cast<WPARAM>(fd), 0,
+                                  CloseAccepted);
+    }
+}
+
+void StandinServer::Serve()
+{
+    plat::EnsureMessageQueue();
+    m_serverThread = GetCurrentThreadId();
+    m_serving.Set();
+    // The tables' turn clocks and computer players run on this thread timer.
+    const UINT_PTR tick = SetTimer(0, 0, kTickMs);
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        if (msg.message == WM_TIMER && msg.hwnd == 0 && msg.wParam == tick) {
+            m_impl->server.Tick();
+        } else if (msg.message == kMsgAccepted) {
+            m_impl->Attach(static_cast<int>(msg.wParam), m_serverThread);
+        } else if (msg.message == WM_OXT_NOTIFY) {
+            const auto* info = plat::FromParam<OxtDeliveryInfo>(msg.wParam);
+            const auto* message = plat::FromParam<OxtMessage>(msg.lParam);
+            m_impl->Received(*info, *message);
+            OxtFreeNotify(msg.wParam, msg.lParam);
+        } else {
+            plat::DiscardMessage(msg);
+        }
+    }
+    m_impl->CloseAll();
+}
+
+} // namespace srv

@@ -1,0 +1,46 @@
+// standin-server: the game server for running and testing the client on one machine.
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/core/DeploymentSettings.h"
+#include "standins/server/ServerOptionsParse.h"
+#include "standins/server/StandinServer.h"
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    const auto line =
+        srv::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!line) {
+        std::fprintf(stderr, "standin-server: %s\n", error.c_str());
+        return 2;
+    }
+    plat::DeploymentSettings settings;
+    const plat::SettingsResult loaded =
+        plat::LoadDeploymentSettings(plat::DeploymentSettingsPath(), settings);
+    if (loaded != plat::SettingsResult::Ok && loaded != plat::SettingsResult::Created) {
+        std::fprintf(stderr, "standin-server: %s\n", plat::DescribeSettingsResult(loaded));
+        return 1;
+    }
+
+    // Signals are taken by sigwait below, not by any thread.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    srv::StandinServer server(line->options, settings.connectionKey);
+    if (!server.Start(line->port)) {
+        std::fprintf(stderr, "standin-server: cannot listen on 127.0.0.1:%d\n", line->port);
+        return 1;
+    }
+    std::printf("listening on 127.0.0.1:%d\n", server.Port());
+    std::fflush(stdout);
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    server.Stop();
+    return 0;
+}
