@@ -45,6 +45,12 @@ void TransparentBltDC(plat::Dc& dst, int x, int y, int w, int h, const plat::Dc&
     dst.KeyedBlt(x, y, w, h, src, sx, sy, key);
 }
 
+void TransparentBltDC(plat::Dc& dst, int x, int y, int w, int h, const plat::Bitmap& src, int sx,
+                      int sy, COLORREF key)
+{
+    dst.KeyedBlt(x, y, w, h, src, sx, sy, key);
+}
+
 void TransparentBltBitmap(plat::Dc& dst, int x, int y, int w, int h, plat::Bitmap& bitmap,
                           COLORREF key)
 {
@@ -58,6 +64,12 @@ void TransparentBltBitmap(plat::Dc& dst, int x, int y, int w, int h, plat::Bitma
 
 void MaskedBltDC(plat::Dc& dst, int x, int y, int w, int h, const plat::Dc& src,
                  const plat::Dc& mask, int sx, int sy)
+{
+    dst.MaskedBlt(x, y, w, h, src, mask, sx, sy);
+}
+
+void MaskedBltDC(plat::Dc& dst, int x, int y, int w, int h, const plat::Bitmap& src,
+                 const plat::Bitmap& mask, int sx, int sy)
 {
     dst.MaskedBlt(x, y, w, h, src, mask, sx, sy);
 }

@@ -15,6 +15,9 @@ void DrawHLine(plat::Dc& dc, COLORREF colour, int x1, int x2, int y);
 // Colour-keyed copy: the source's pixels of the key colour leave the destination unchanged.
 void TransparentBltDC(plat::Dc& dst, int x, int y, int w, int h, const plat::Dc& src, int sx,
                       int sy, COLORREF key);
+// The same with a bitmap as the source (a memory context with the bitmap selected).
+void TransparentBltDC(plat::Dc& dst, int x, int y, int w, int h, const plat::Bitmap& src, int sx,
+                      int sy, COLORREF key);
 // The same from a bitmap whose origin is the source origin. Like the system's, it changes the
 // bitmap: its key-coloured pixels in the copied w x h become black (every caller keys on black).
 void TransparentBltBitmap(plat::Dc& dst, int x, int y, int w, int h, plat::Bitmap& bitmap,
@@ -23,6 +26,8 @@ void TransparentBltBitmap(plat::Dc& dst, int x, int y, int w, int h, plat::Bitma
 // black copies the source.
 void MaskedBltDC(plat::Dc& dst, int x, int y, int w, int h, const plat::Dc& src,
                  const plat::Dc& mask, int sx, int sy);
+void MaskedBltDC(plat::Dc& dst, int x, int y, int w, int h, const plat::Bitmap& src,
+                 const plat::Bitmap& mask, int sx, int sy);
 // Fills the rectangle with the bitmap repeated, anchored to the context's origin; a null bitmap
 // fills it with the colour.
 void TileBitmap(plat::Dc& dc, const RECT& rect, const plat::Bitmap& bitmap, COLORREF colour);

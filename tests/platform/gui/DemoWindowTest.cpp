@@ -98,9 +98,8 @@ protected:
         // Cards through their masks: faces fanned like a hand, backs of the three sizes.
         const plat::Bitmap mask = m_cards.LoadBitmap(28597);
         for (int i = 0; i < 8; ++i) {
-            const plat::Bitmap face = m_cards.LoadBitmap(28600 + i * 7);
-            plat::Dc f(const_cast<plat::Bitmap&>(face)), m(const_cast<plat::Bitmap&>(mask));
-            MaskedBltDC(dc, 60 + 15 * i, 100, 71, 96, f, m, 0, 0);
+            MaskedBltDC(dc, 60 + 15 * i, 100, 71, 96, m_cards.LoadBitmap(28600 + i * 7), mask, 0,
+                        0);
         }
         struct Back {
             int id, mask, x, y, w, h;
