@@ -337,3 +337,26 @@ TEST(DealHost, SignatureOfSeededGames)
     EXPECT_EQ(hash, 3753345927014999884ull);
     plat::SetProgramDir({});
 }
+
+// A first deal that ends before its first lead (a player left) leaves the two of clubs due: the
+// next deal must open with its holder, or nobody could make the lead the rules demand.
+TEST(DealHost, TwoOfClubsStaysDueUntilItIsLed)
+{
+    TempDir dir;
+    plat::SetProgramDir(dir.Path());
+    plat::SeedRandom(12);
+    CCardRules rules;
+    DealHost host(rules);
+    SeatFourPlayers(rules);
+    int chair = -1;
+    ASSERT_EQ(host.Start(OpenStart(), chair), START_OK);
+    rules.SetLeaveResult(0, 0);
+    GameResultRecord result;
+    host.Close(result, {}, true);
+    const int mainBefore = rules.MainChair();
+    ASSERT_EQ(host.Start(OpenStart(), chair), START_OK);
+    ASSERT_NE(rules.HolderOfCard(13), mainBefore); // the main chair alone could not lead
+    EXPECT_EQ(rules.GetCurrentChair(), rules.HolderOfCard(13));
+    EXPECT_EQ(host.AutoPlay(rules.GetCurrentChair()).status, PlayStatus::kAccepted);
+    plat::SetProgramDir({});
+}
