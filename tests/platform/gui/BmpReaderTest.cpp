@@ -161,3 +161,24 @@ TEST(Bitmap, LoadsBmpAndPngBytesAndGivesNullOtherwise)
     EXPECT_TRUE(plat::LoadBitmapBytes(junk).IsNull());
     EXPECT_TRUE(plat::LoadBitmapFile("/nonexistent/x.bmp").IsNull());
 }
+
+TEST(BmpReader, ReadsSixteenBitPixelsPlainAndWithBitFields)
+{
+    // 5-5-5 without masks, then 5-6-5 through BI_BITFIELDS: pure red and pure green, 2 x 1.
+    std::vector<std::uint8_t> plain = InfoHeader(2, 1, 16, 0);
+    Put16(plain, 0x7C00);
+    Put16(plain, 0x03E0);
+    std::vector<std::uint8_t> fields = InfoHeader(2, 1, 16, 0);
+    fields[16] = 3; // BI_BITFIELDS
+    Put32(fields, 0xF800);
+    Put32(fields, 0x07E0);
+    Put32(fields, 0x001F);
+    Put16(fields, 0xF800);
+    Put16(fields, 0x07E0);
+    for (const auto* dib : {&plain, &fields}) {
+        const auto read = plat::ReadBmp(*dib);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(qRgb(255, 0, 0), read->pixel(0, 0));
+        EXPECT_EQ(qRgb(0, 255, 0), read->pixel(1, 0));
+    }
+}
