@@ -170,6 +170,14 @@ TEST(Settlement, WorkedCaseAbsorbsTheRemainder)
     EXPECT_EQ(std::vector<int>(changes, changes + 4), (std::vector<int>{200, -67, 0, -134}));
     EXPECT_EQ(AbsorbRemainder(points, changes, 4), 0);
     EXPECT_EQ(std::vector<int>(changes, changes + 4), (std::vector<int>{201, -67, 0, -134}));
+
+    // Chair 1 has the absorber's points: the two share, and the odd unit of their pair stays
+    // with the absorber so that the changes still add up to 0.
+    const std::int32_t twins[4] = {-12, -12, -11, -10};
+    PlainScoreChanges(twins, 4, changes);
+    EXPECT_EQ(std::vector<int>(changes, changes + 4), (std::vector<int>{-1, -1, 0, 1}));
+    EXPECT_EQ(AbsorbRemainder(twins, changes, 4), 0);
+    EXPECT_EQ(std::vector<int>(changes, changes + 4), (std::vector<int>{-1, 0, 0, 1}));
 }
 
 TEST(Settlement, ScoreAndSilverChangesAlwaysSumToZero)
