@@ -174,7 +174,7 @@ HallChannel::Receive HallChannel::ReceivePacket(HallPacket& packet, int timeoutM
     for (;;) {
         if (m_closed)
             return Receive::Closed;
-        pollfd pfds[2] = {{m_fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+        pollfd pfds[2] = {{m_fd, POLLIN | POLLRDHUP, 0}, {m_wakeFd, POLLIN, 0}};
         const int ready = ::poll(pfds, m_wakeFd >= 0 ? 2 : 1, Remaining(timeoutMs, start));
         if (ready < 0 && errno == EINTR)
             continue;
@@ -189,6 +189,9 @@ HallChannel::Receive HallChannel::ReceivePacket(HallPacket& packet, int timeoutM
         const ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT);
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
+        // A packet of no bytes also reads 0; only a hang-up means the peer has gone.
+        if (n == 0 && (pfds[0].revents & (POLLHUP | POLLRDHUP)) == 0)
+            return Receive::Dropped;
         if (n <= 0) {
             m_closed = true;
             return Receive::Closed;

@@ -83,16 +83,19 @@ TEST(HallChannel, DropsMalformedAndOversizedPackets)
     HallChannel client(peerFd);
     const std::vector<std::uint8_t> junk(7, 1);
     ASSERT_EQ(::send(hall->Fd(), junk.data(), junk.size(), 0), 7);
+    // An empty packet reads like the end of the stream, yet the peer is still there.
+    ASSERT_EQ(::send(hall->Fd(), junk.data(), 0, 0), 0);
     std::vector<std::uint8_t> huge =
         plat::EncodeHallPacket(CopyData(1, std::vector<std::uint8_t>(HallPacket::kMaxRecord + 1)));
     ASSERT_EQ(::send(hall->Fd(), huge.data(), huge.size(), 0), static_cast<ssize_t>(huge.size()));
     ASSERT_TRUE(hall->Send(CopyData(4, {9}), 1000));
 
     HallPacket got;
-    EXPECT_EQ(client.ReceivePacket(got, 1000), HallChannel::Receive::Dropped);
-    EXPECT_EQ(client.ReceivePacket(got, 1000), HallChannel::Receive::Dropped);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(client.ReceivePacket(got, 1000), HallChannel::Receive::Dropped) << i;
     ASSERT_EQ(client.ReceivePacket(got, 1000), HallChannel::Receive::Packet);
     EXPECT_EQ(got.message, 4u);
+    EXPECT_TRUE(client.IsOpen());
 }
 
 TEST(HallChannel, InterruptWakesTheReceiver)
