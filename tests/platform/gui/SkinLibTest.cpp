@@ -5,6 +5,8 @@
 #include <QImage>
 
 #include "GuiTestApp.h"
+#include "platform/gui/Blit.h"
+#include "platform/gui/PngImage.h"
 #include "platform/gui/Wnd.h"
 #include "tests/platform/core/TempDir.h"
 
@@ -97,4 +99,71 @@ TEST_F(SkinLibTest, KeepsAWindowsBackgroundPicture)
     EXPECT_EQ(plat::ToQRgb(RGB(9, 9, 9)), plat::SkinBackgroundOf(42).pixel(1, 1));
     SkinBeforeHide(42);
     EXPECT_TRUE(plat::SkinBackgroundOf(42).isNull());
+}
+
+// The skin the program ships: every name the program asks for is there, with the sizes and
+// key colours the table relies on. Its pictures are laid out on a sheet for review.
+TEST(DefaultSkin, HoldsEveryNamedBitmapAndTableFile)
+{
+    plat_test::GuiApp();
+    const std::string dir = RUVO_DEFAULT_SKIN_DIR;
+    ASSERT_EQ(1, SkinLoad(dir + "/skin.ini", 1));
+    std::vector<std::string> names = {
+        "SplitterVerBK", "SplitterHorBK", "OperateBK", "CornerRightTop",
+        "TableCloth",    "Sheep",         "Pig",       "CommDlgBK"};
+    for (int i = 0; i < 4; ++i) {
+        names.push_back("TopPan" + std::to_string(i));
+        names.push_back("TopPan" + std::to_string(i) + std::to_string(i));
+    }
+    plat::Bitmap sheet(640, 520, RGB(0, 64, 0));
+    plat::Dc dc(sheet);
+    int x = 4, y = 4, rowHeight = 0;
+    auto place = [&](const plat::Bitmap& b, COLORREF key) {
+        if (x + b.Width() > sheet.Width()) {
+            x = 4;
+            y += rowHeight + 4;
+            rowHeight = 0;
+        }
+        TransparentBltDC(dc, x, y, b.Width(), b.Height(), b, 0, 0, key);
+        x += b.Width() + 4;
+        rowHeight = std::max(rowHeight, b.Height());
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const plat::Bitmap b = skinppGetBitmapRes(name.c_str());
+        ASSERT_FALSE(b.IsNull());
+        place(b, 0);
+    }
+    struct File {
+        const char* name;
+        int w, h;
+    };
+    const File files[] = {
+        {"ready.bmp", 86, 39},        {"shuzhuang.bmp", 24, 229}, {"shuxian.bmp", 24, 229},
+        {"hengzhuang.bmp", 229, 24},  {"hengxian.bmp", 229, 24},  {"tg.bmp", 250, 35},
+        {"cannotthrow.bmp", 278, 23}, {"wait.bmp", 260, 45},      {"result.bmp", 250, 235}};
+    for (const File& f : files) {
+        SCOPED_TRACE(f.name);
+        const plat::Bitmap b = plat::LoadBitmapFile(dir + "/" + f.name);
+        ASSERT_FALSE(b.IsNull());
+        EXPECT_EQ(f.w, b.Width());
+        EXPECT_EQ(f.h, b.Height());
+        EXPECT_EQ(RGB(255, 0, 255), b.GetPixel(0, 0)) << "the corners are the key colour";
+        place(b, RGB(255, 0, 255));
+    }
+    const File pngs[] = {{"logo.png", 390, 375},  {"cardq.png", 26, 20},  {"cardj.png", 26, 20},
+                         {"card10.png", 26, 20},  {"carda.png", 26, 20},  {"liangpai.png", 178, 30},
+                         {"manguan.png", 70, 55}, {"manhong.png", 70, 55}};
+    for (const File& f : pngs) {
+        SCOPED_TRACE(f.name);
+        plat::PngImage png;
+        ASSERT_TRUE(png.LoadFile(dir + "/" + f.name));
+        EXPECT_EQ(f.w, png.Width());
+        EXPECT_EQ(f.h, png.Height());
+        if (f.w < 300) {
+            place(png.ToBitmap(RGB(255, 0, 255)), RGB(255, 0, 255));
+        }
+    }
+    SkinUnload();
+    EXPECT_TRUE(sheet.Image().save(QStringLiteral(RUVO_SKIN_SHEET_OUT)));
 }
