@@ -199,14 +199,18 @@ BOOL COxtSocket::Create(int socket, plat::WindowHandle ownerWindow, DWORD ownerT
     return TRUE;
 }
 
-// Wakes the worker and joins it before anything it uses is freed; requests still waiting wake on
-// the quit event and are waited for before the peers go.
+// Wakes the worker and joins it before anything it uses is freed. Requests still running wake on
+// the quit event and are waited for before the socket is closed: a descriptor number is reused at
+// once, so a send after the close could reach someone else's file.
 BOOL COxtSocket::Close()
 {
     if (m_quit)
         m_quit->Set();
     if (m_worker.joinable())
         m_worker.join();
+    DisablePeers();
+    for (int n = m_requestsInFlight.load(); n > 0; n = m_requestsInFlight.load())
+        m_requestsInFlight.wait(n);
     if (m_socket >= 0) {
         ::close(m_socket);
         m_socket = -1;
@@ -214,9 +218,6 @@ BOOL COxtSocket::Close()
     SetConnectionId(0);
     m_bytesReceived = 0;
     m_readEvents = 0;
-    DisablePeers();
-    for (int n = m_requestsInFlight.load(); n > 0; n = m_requestsInFlight.load())
-        m_requestsInFlight.wait(n);
     return RemoveAllPeers();
 }
 
@@ -271,8 +272,8 @@ void COxtSocket::DisablePeers()
 BOOL COxtSocket::RemoveAllPeers()
 {
     net::LockGuard lock(m_lock);
+    // The in-flight count is left alone: a request that starts now still counts itself down.
     m_peers.clear();
-    m_requestsInFlight = 0;
     return TRUE;
 }
 
@@ -710,6 +711,7 @@ BOOL COxtSocket::Request(const OxtDeliveryInfo& send, const OxtMessage& request,
 
 BOOL COxtSocket::Reply(std::int32_t requestId, const OxtMessage& reply)
 {
+    InFlightGuard inFlight(m_requestsInFlight);
     const PeerPtr peer = GetFirstPeer();
     return peer && requestId > 0 &&
            SendMessageFrames(reply, OXT_TYPE_REPLY, requestId, false, 0, 0, TRUE, *peer, nullptr);
