@@ -454,8 +454,9 @@ std::size_t COxtSocket::ReadSocket(ReadEnd& end)
 }
 
 // Cuts the peer's buffered bytes into frames. A length word that no frame can have leaves the
-// stream out of step: the bytes stay and the stream is reported broken on every read, without
-// waiting for the bytes such a length would claim.
+// stream out of step: it stays and the stream is reported broken on every read, without waiting
+// for the bytes such a length would claim. What follows it can never be cut into frames, so it is
+// not kept: a peer that goes on sending cannot make the buffer grow.
 BOOL COxtSocket::ProcessReceived(OxtPeer& peer)
 {
     if (m_helloPending) {
@@ -475,8 +476,10 @@ BOOL COxtSocket::ProcessReceived(OxtPeer& peer)
     while (peer.receive.GetSize() > 4) {
         const std::span<const std::uint8_t> bytes = peer.receive.Bytes();
         const auto length = static_cast<std::int32_t>(plat::GetU32LE(bytes.data()));
-        if (net::CheckFrameLength(length, m_maxPartSize) != net::FrameStatus::Ok)
+        if (net::CheckFrameLength(length, m_maxPartSize) != net::FrameStatus::Ok) {
+            peer.receive.Truncate(4);
             return FALSE;
+        }
         net::FrameView frame;
         const net::FrameStatus status = net::CheckFrame(bytes, m_maxPartSize, frame);
         if (status == net::FrameStatus::NeedMore)

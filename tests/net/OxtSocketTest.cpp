@@ -43,6 +43,7 @@ public:
         GetExpectedReply(id, part, *GetFirstPeer());
         return id;
     }
+    std::size_t Buffered() { return GetFirstPeer()->receive.GetSize(); }
     bool HasReply(std::int32_t id, std::vector<std::uint8_t>* body = nullptr)
     {
         const PeerPtr peer = GetFirstPeer();
@@ -174,6 +175,48 @@ TEST(COxtSocketFeed, BrokenStreamsAreReported)
         FeedSocket socket;
         EXPECT_FALSE(socket.Feed(c.bytes));
         EXPECT_FALSE(NextNotify(0));
+    }
+}
+
+TEST(COxtSocketFeed, ABrokenStreamKeepsOnlyItsLengthWord)
+{
+    FeedSocket socket;
+    std::vector<std::uint8_t> bytes(4000, 0x33);
+    plat::PutU32LE(bytes.data(), 0x40000000);
+    EXPECT_FALSE(socket.Feed(bytes));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(socket.Feed(std::vector<std::uint8_t>(4000, 0x44))); // reported every time
+        EXPECT_EQ(socket.Buffered(), 4u);
+    }
+}
+
+// Parts that are never the last one, of either type, may not join past the largest message.
+TEST(COxtSocketFeed, AMessageMayNotGrowPastTheLargestSize)
+{
+    const std::vector<std::uint8_t> chunk(4000, 0x77);
+    for (const std::uint32_t type : {OXT_TYPE_MESSAGE, OXT_TYPE_REPLY}) {
+        SCOPED_TRACE(type);
+        FeedSocket socket;
+        socket.Expect(1);
+        OxtFrameHeader h;
+        h.type = type;
+        h.messageId = 1;
+        std::size_t joined = 0;
+        BOOL fed = TRUE;
+        while (fed && joined <= kOxtMaxMessageSize + 4096) {
+            std::vector<std::uint8_t> frame;
+            h.partNo += 1;
+            ASSERT_TRUE(net::BuildFrame(h, chunk, true, frame));
+            fed = socket.Feed(frame);
+            joined += fed ? 4 + chunk.size() : 0;
+        }
+        EXPECT_FALSE(fed);
+        EXPECT_GT(joined, kOxtMaxMessageSize);
+        // The joining was given up: a whole message afterwards arrives as it should.
+        EXPECT_TRUE(socket.Feed(Join(Frames(OXT_TYPE_MESSAGE, 9, 300, {9}))));
+        const auto n = NextNotify();
+        ASSERT_TRUE(n);
+        EXPECT_EQ(n->message.head.Number(), 300u);
     }
 }
 
@@ -408,6 +451,30 @@ TEST_F(COxtSocketLoopback, PeerCloseAndResetArePosted)
         EXPECT_EQ(n->message.body, nullptr);
         m_client->Close();
     }
+}
+
+// A peer that stops reading leaves a frame half sent: the stream can never be read in step again,
+// so the connection reports itself broken and sends nothing more.
+TEST_F(COxtSocketLoopback, AFrameSentInPartBreaksTheConnection)
+{
+    Connect();
+    const int fd = m_listener.Accept();
+    ASSERT_GE(fd, 0);
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ::setsockopt(m_client->GetSocket(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+
+    OxtDeliveryInfo noReply;
+    int timedOut = -1;
+    EXPECT_FALSE(m_client->Request(noReply, MakeMessage(5, std::vector<std::uint8_t>(512 << 10)),
+                                   nullptr, &timedOut, 5000));
+    EXPECT_EQ(timedOut, 0);
+    const auto n = NextNotify();
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->message.head.Number(), OXT_MSG_ERROR);
+    EXPECT_FALSE(m_client->Request(noReply, MakeMessage(6, {1}), nullptr, &timedOut, 5000));
+    m_client->Close();
+    ::close(fd);
 }
 
 // The serving side here is an independent peer written from the wire layout alone.
