@@ -112,10 +112,12 @@ bool ProxyHandshake::Start()
         ExpectReply(kSocks5MethodReplySize);
         break;
     case PROXY_KIND_HTTP: {
-        // HTTP has no bind.
+        // HTTP has no bind. The line names the target as the caller did, also when it resolved
+        // here: the proxy may see other addresses than this machine.
         if (m_operation != PROXY_OP_CONNECT)
             return StartFailed();
-        const std::string host = byName ? m_target.name : DottedAddress(m_target.address);
+        const std::string host =
+            m_target.name.empty() ? DottedAddress(m_target.address) : m_target.name;
         if (!IsSafeName(host))
             return StartFailed();
         const std::string hostPort = host + ':' + std::to_string(m_target.port);

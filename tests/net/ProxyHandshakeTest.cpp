@@ -202,6 +202,10 @@ const Case kCases[] = {
      T("HTTP/1.0 200 OK\r\n\r\n"),
      T("CONNECT 10.1.2.3:21211 HTTP/1.1\r\nHost: 10.1.2.3:21211\r\n\r\n"), ProxyStatus::Open, 0,
      19},
+    {"HttpNameAlsoWhenResolvedHere", PROXY_KIND_HTTP, PROXY_OP_CONNECT,
+     ProxyTarget{"game.example", Ip("10.1.2.3"), 21211}, std::nullopt, T("HTTP/1.0 200 OK\r\n\r\n"),
+     T("CONNECT game.example:21211 HTTP/1.1\r\nHost: game.example:21211\r\n\r\n"),
+     ProxyStatus::Open, 0, 19},
     // RFC 7617's example credentials and their encoding.
     {"HttpBasicLogin", PROXY_KIND_HTTP, PROXY_OP_CONNECT, kByName,
      ProxyLogin{"Aladdin", "open sesame"}, T("HTTP/1.1 200 OK\r\n\r\n"),
