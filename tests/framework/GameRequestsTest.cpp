@@ -7,31 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "framework/GameConnection.h"
+#include "tests/framework/LayoutBytes.h"
 #include "tests/framework/TestGameHost.h"
 
 namespace
 {
 
-// A body built from the documented offsets, independent of the builders.
-struct Bytes {
-    explicit Bytes(std::size_t n)
-        : b(n, 0)
-    {
-    }
-    Bytes& I(std::size_t at, std::int32_t v)
-    {
-        plat::PutU32LE(b.data() + at, static_cast<std::uint32_t>(v));
-        return *this;
-    }
-    Bytes& T(std::size_t at, std::string_view text)
-    {
-        std::copy(text.begin(), text.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
-        return *this;
-    }
-    // The own header: user 5001, room 3001, table 5, chair 2.
-    Bytes& Own() { return I(0, 5001).I(4, 3001).I(8, 5).I(12, 2); }
-    std::vector<std::uint8_t> b;
-};
+using Bytes = LayoutBytes;
 
 constexpr std::string_view kMid = TestGameHost::kMachineId;
 

@@ -1,0 +1,227 @@
+#include "standins/server/StandinServer.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "framework/GameConnection.h"
+#include "platform/core/MessageQueue.h"
+#include "tests/framework/TestGameHost.h"
+#include "tests/net/OxtTestPeer.h"
+#include "tests/standins/server/ServerFixture.h"
+
+using srvtest::IntAt;
+
+namespace
+{
+
+plat::Key128 TestKey()
+{
+    plat::Key128 key{};
+    std::copy(oxttest::kKey.begin(), oxttest::kKey.end(), key.begin());
+    return key;
+}
+
+struct Received {
+    std::uint32_t connection;
+    int id;
+    std::vector<std::uint8_t> body;
+};
+
+// The stand-in server on a free loopback port, and the client of TestGameHost (user 5001 at
+// chair 2 of table 5, a random-seat room, so the enter carries his record) connected to it,
+// receiving on the test thread.
+class StandinServerTest : public testing::Test
+{
+protected:
+    explicit StandinServerTest(srv::ServerOptions options = {})
+        : server(std::move(options), TestKey())
+    {
+        plat::EnsureMessageQueue();
+        EXPECT_TRUE(server.Start(0));
+        client.SetApp(&host);
+        EXPECT_TRUE(client.Init(TestKey()));
+        client.SetNotifyThread(GetCurrentThreadId());
+        int why = 0;
+        EXPECT_TRUE(client.Connect("", "127.0.0.1", server.Port(), why));
+    }
+    ~StandinServerTest() override
+    {
+        client.Close();
+        if (other)
+            other->Close();
+        server.Stop();
+    }
+
+    // A second player, 6001 at chair 0 of table 5, on a bare connection.
+    void SeatOther()
+    {
+        other = oxttest::GameSocket();
+        ASSERT_TRUE(other->Connect("127.0.0.1", server.Port(), 5, 0, GetCurrentThreadId(),
+                                   OXT_MODE_HELLO, {}, 0));
+        OxtDeliveryInfo send;
+        send.replyExpected = 1;
+        OxtMessage reply;
+        int timedOut = 0;
+        ASSERT_TRUE(other->Request(send,
+                                   oxttest::MakeMessage(200110, srvtest::EnterBody(6001, 5, 0)),
+                                   &reply, &timedOut, 5000));
+        ASSERT_EQ(reply.head.Number(), 200500u);
+    }
+
+    // The next notification of `id` for a connection; what comes before it is kept in `log`.
+    std::optional<Received> WaitFor(std::uint32_t connection, int id)
+    {
+        for (;;) {
+            auto n = oxttest::NextNotify();
+            if (!n)
+                return std::nullopt;
+            Received r{n->info.connectionId, static_cast<int>(n->message.head.Number()),
+                       oxttest::BodyOf(n->message)};
+            log.push_back(r);
+            if (r.connection == connection && r.id == id)
+                return r;
+        }
+    }
+    std::vector<Received> LogOf(std::uint32_t connection, int id) const
+    {
+        std::vector<Received> out;
+        for (const Received& r : log) {
+            if (r.connection == connection && r.id == id)
+                out.push_back(r);
+        }
+        return out;
+    }
+
+    srv::StandinServer server;
+    TestGameHost host{0x40};
+    CGameConnection client;
+    std::unique_ptr<COxtSocket> other;
+    std::vector<Received> log;
+};
+
+std::string TextAt(const std::vector<std::uint8_t>& body, std::size_t at)
+{
+    return reinterpret_cast<const char*>(body.data() + at);
+}
+
+TEST_F(StandinServerTest, ServesAClientThroughTheFrameworkRequests)
+{
+    std::string text;
+    int major = 0;
+    int minor = 0;
+    ASSERT_TRUE(client.CheckVersion(text, major, minor)) << text;
+    SeatOther();
+    const std::uint32_t mine = client.GetConnectionId();
+    const std::uint32_t theirs = other->GetConnectionId();
+
+    // Enter: the other player learns of the new one.
+    ASSERT_TRUE(client.EnterGame(text)) << text;
+    auto seated = WaitFor(theirs, 211011);
+    ASSERT_TRUE(seated);
+    EXPECT_EQ(IntAt(seated->body, 0), 5001);
+    EXPECT_EQ(IntAt(seated->body, 16), 2);
+    EXPECT_EQ(TextAt(seated->body, 36), "alice");
+    EXPECT_EQ(host.resuming, 0);
+
+    // Chat: the echoed line reaches its sender once, the plain one does not come back.
+    ASSERT_TRUE(client.SendChat("hi"));
+    ASSERT_TRUE(client.SendChat2("yo"));
+    auto line = WaitFor(theirs, 201210);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(TextAt(line->body, 48), "hi");
+    EXPECT_EQ(IntAt(line->body, 0), 5001);
+    auto echo = WaitFor(mine, 201210);
+    ASSERT_TRUE(echo);
+    EXPECT_EQ(TextAt(echo->body, 48), "yo");
+    EXPECT_EQ(LogOf(mine, 201210).size(), 1u);
+
+    // The questions a closing client asks.
+    EXPECT_FALSE(client.QueryRunning());
+    EXPECT_FALSE(client.AskLeave(text, 5001, 2));
+    EXPECT_TRUE(client.Send201161(text));
+
+    // The coffer: balance, a save that the table hears of, no protection password.
+    std::array<std::uint8_t, 32> coffer{};
+    ASSERT_TRUE(client.QueryCoffer(text, coffer)) << text;
+    EXPECT_EQ(plat::GetU32LE(coffer.data() + 4), 100000u);
+    ASSERT_TRUE(client.SaveSilver(text, 300)) << text;
+    auto moved = WaitFor(theirs, 211420);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(IntAt(moved->body, 12), 300);
+    EXPECT_EQ(IntAt(moved->body, 16), 9700);
+    std::array<std::uint8_t, 24> challenge{};
+    int code = 0;
+    EXPECT_FALSE(client.QueryProtection(text, challenge, code));
+    EXPECT_EQ(code, 60000);
+    ASSERT_TRUE(client.TakeSilver(text, 300, 0)) << text;
+
+    // Calls and statistics go out without a reply.
+    ASSERT_TRUE(client.CallPlayer(6001));
+    auto call = WaitFor(theirs, 201200);
+    ASSERT_TRUE(call);
+    EXPECT_EQ(IntAt(call->body, 16), 6001);
+    EXPECT_GT(client.RoundTripCount(), 0u);
+    ASSERT_TRUE(client.SendStatistics());
+    EXPECT_EQ(client.RoundTripCount(), 0u);
+
+    // Leave: the other player sees the chair go.
+    ASSERT_TRUE(client.SendLeave(5001, 2));
+    auto left = WaitFor(theirs, 211010);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(IntAt(left->body, 0), 5001);
+    EXPECT_EQ(IntAt(left->body, 4), 2);
+    EXPECT_EQ(IntAt(left->body, 28), 5);
+}
+
+TEST_F(StandinServerTest, ChangeTableMovesTheClient)
+{
+    std::string text;
+    ASSERT_TRUE(client.EnterGame(text)) << text;
+    ASSERT_TRUE(client.ChangeTable(text)) << text;
+    auto moved = WaitFor(client.GetConnectionId(), 211700);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(IntAt(moved->body, 8), 6);
+    EXPECT_FALSE(client.ChangeTable(text));
+    EXPECT_EQ(host.chat.size(), 1u);
+}
+
+srv::ServerOptions NewerServer()
+{
+    srv::ServerOptions o;
+    o.versionMinor = 2;
+    return o;
+}
+
+class NewerServerTest : public StandinServerTest
+{
+protected:
+    NewerServerTest()
+        : StandinServerTest(NewerServer())
+    {
+    }
+};
+
+TEST_F(NewerServerTest, VersionCheckAsksForAnUpdate)
+{
+    std::string text;
+    int major = 0;
+    int minor = 0;
+    EXPECT_FALSE(client.CheckVersion(text, major, minor));
+    EXPECT_EQ(text, "您的游戏程序需要更新。");
+    EXPECT_EQ(minor, 2);
+}
+
+TEST_F(StandinServerTest, ClosedConnectionFailsWith1031)
+{
+    client.Close();
+    std::string text;
+    EXPECT_FALSE(client.SendChat("hi"));
+    GameReply reply;
+    EXPECT_FALSE(client.Request(text, 201130, {}, reply, 1));
+    EXPECT_EQ(reply.code, 1031);
+}
+
+} // namespace
