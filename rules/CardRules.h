@@ -162,6 +162,7 @@ public:
     int JackPlayer() const { return m_jackPlayer; }
     int Collector() const { return m_collector; }
     int SuitLed(int suit) const { return ValidIndex4(suit) ? m_suitLed[suit] : 0; }
+    std::uint32_t StartStamp() const { return m_startStamp; }
     int BaseStakeValue() const { return m_baseStake; }
     int Multiplier() const { return m_multiplier; }
     bool SilverActive() const { return m_summaryBit4 && m_multiplier != 0; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "GameTableFixture.h"
+#include "platform/core/ByteIo.h"
 
 using namespace rules;
 
@@ -289,4 +290,140 @@ TEST_F(GameTable, SettledDealKeepsDepositsAndFees)
     }
     EXPECT_LE(silver + fees, 0);
     EXPECT_EQ(r.stake, 1);
+}
+
+namespace
+{
+
+// Plays the fixed deal out with silver on (deposits 1000, stake 1, base stake 1).
+void PlaySilverDeal(CCardRules& rules, DealHost& host)
+{
+    SeatFourPlayers(rules, 1000, 50);
+    for (int c = 0; c < 4; ++c)
+        rules.SetChairOption(c, 4);
+    StartParams p = OpenStart();
+    p.stakeRequest = 1;
+    p.baseStakeRequest = 1;
+    p.lossCap = 30;
+    p.lossFeePercent = 10;
+    int chair = -1;
+    ASSERT_EQ(host.Start(p, chair), START_OK);
+    while (!host.DealOver())
+        ASSERT_EQ(host.AutoPlay(rules.GetCurrentChair()).status, PlayStatus::kAccepted);
+}
+
+} // namespace
+
+TEST_F(GameTable, VoidedDealLeavesScoresAndDeposits)
+{
+    FixDeck(Striped());
+    PlaySilverDeal(m_rules, m_host);
+    GameResultRecord r;
+    m_host.Close(r, {}, true);
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(r.scoreChange[c], 0);
+        EXPECT_EQ(r.silverChange[c], 0);
+        EXPECT_EQ(m_rules.Player(c)->score, 50);
+        EXPECT_EQ(m_rules.Player(c)->deposit, 1000);
+    }
+}
+
+TEST_F(GameTable, LogAndScoreUpdate)
+{
+    FixDeck(Striped());
+    PlaySilverDeal(m_rules, m_host);
+    GameResultRecord r;
+    const std::string titles[20] = {"\xD0\xC2\xCA\xD6", "L1", "L2", "L3", "L4", "L5"};
+    m_rules.CloseGame(r, 0, 0, false, titles);
+
+    LogHeader header;
+    std::array<LogEntry, 4> entries{};
+    EXPECT_EQ(m_rules.FillLog(r, 77, header, entries), 4);
+    EXPECT_EQ(header.chairCount, 4);
+    EXPECT_EQ(header.value, 77);
+    EXPECT_EQ(header.flags, 0); // every chair settles silver, no alarm
+    for (int c = 0; c < 4; ++c) {
+        const LogEntry& e = entries[static_cast<std::size_t>(c)];
+        EXPECT_EQ(e.userId, 100 + c);
+        EXPECT_EQ(e.chair, c);
+        EXPECT_EQ(e.scoreChange, r.scoreChange[c]);
+        EXPECT_EQ(e.won + e.lost + e.drawn, 1);
+        EXPECT_EQ(e.won, r.scoreChange[c] > 0);
+        EXPECT_EQ(e.scoreBefore, 50);
+    }
+
+    Bytes body;
+    EXPECT_EQ(m_rules.FillScoreUpdate(body, titles), 0); // not every chair is marked yet
+    for (int c = 0; c < 4; ++c)
+        m_rules.AddMark(c, kMarkScored);
+    ASSERT_EQ(m_rules.FillScoreUpdate(body, titles), 20 + 4 * 52);
+    EXPECT_EQ(plat::GetU32LE(&body[0]), 4u);
+    for (std::size_t c = 0; c < 4; ++c) {
+        const std::uint8_t* e = &body[20 + 52 * c];
+        EXPECT_EQ(plat::GetU32LE(e), 100 + c);
+        EXPECT_EQ(static_cast<int>(plat::GetU32LE(e + 8)),
+                  m_rules.Player(static_cast<int>(c))->score);
+        const int level = static_cast<int>(plat::GetU32LE(e + 16));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(e + 20)), titles[level]);
+    }
+
+    // Replaying the log puts the same result back on the players.
+    for (int c = 0; c < 4; ++c) {
+        m_rules.Player(c)->score = 0;
+        m_rules.Player(c)->deposit = 0;
+    }
+    EXPECT_EQ(m_rules.ReplayResult(entries, 0, titles), 1);
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(m_rules.Player(c)->score, 50 + r.scoreChange[c]);
+        EXPECT_EQ(m_rules.Player(c)->deposit, 1000 + r.silverChange[c]);
+    }
+    EXPECT_EQ(m_rules.ReplayResult(std::span(entries).first(3), 0, titles), 1); // wrong count
+}
+
+TEST_F(GameTable, LossOfChairAndShares)
+{
+    FixDeck(Striped());
+    PlaySilverDeal(m_rules, m_host);
+    m_rules.Player(2)->deposit = 20;
+    struct Case {
+        int chair, amount, loss, fee;
+    };
+    // Multiplier 8 (deposits 1000); losses stop at the deposit, then at the loss cap of 30.
+    const Case cases[] = {{0, -2, -16, 1}, {0, -10, -30, 3}, {2, -10, -20, 2}, {0, 5, 40, -4}};
+    for (const Case& c : cases) {
+        int fee = -99;
+        EXPECT_EQ(m_rules.LossOfChair(c.chair, c.amount, fee), c.loss) << c.amount;
+        EXPECT_EQ(fee, c.fee) << c.amount;
+    }
+    // Each chair is its own side: 10 from chair 0 goes to the three others, the remainder to
+    // the first of them behind chair 0.
+    EXPECT_EQ(m_rules.ShareOfAmount(0, 0, 10), 0);
+    EXPECT_EQ(m_rules.ShareOfAmount(3, 0, 10), 4);
+    EXPECT_EQ(m_rules.ShareOfAmount(2, 0, 10), 3);
+    EXPECT_EQ(m_rules.ShareOfAmount(1, 0, 10), 3);
+}
+
+TEST(Settlement, LossReductionStaysOff)
+{
+    CCardRules rules;
+    EXPECT_EQ(rules.LossReductionEnabled(), 0);
+    int chance = 0;
+    int shares[4];
+    int cuts[4];
+    rules.GetLossReductionTable(chance, shares, cuts, 4);
+    EXPECT_EQ(chance, 55);
+    EXPECT_EQ(std::vector<int>(shares, shares + 4), (std::vector<int>{84, 12, 4, 0}));
+    EXPECT_EQ(std::vector<int>(cuts, cuts + 4), (std::vector<int>{10, 50, 100, 0}));
+    std::int32_t changes[4] = {-100, 50, 50, 0};
+    rules.SettlementHook(changes);
+    EXPECT_EQ(changes[0], -100);
+    std::int32_t ids[4];
+    std::int32_t amounts[4];
+    EXPECT_EQ(rules.ReportReductions(ids, amounts), 0);
+    // A reduced loss only ever shrinks, by at least one and at most all of it.
+    for (int i = 0; i < 200; ++i) {
+        const int reduced = rules.ReduceLoss(-7);
+        EXPECT_TRUE(reduced == -7 || (reduced > -7 && reduced <= 0)) << reduced;
+    }
+    EXPECT_EQ(rules.ReduceLoss(5), 5);
 }
