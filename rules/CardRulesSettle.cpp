@@ -12,6 +12,12 @@ using namespace rules;
 namespace
 {
 
+// Scores and deposits come from the host's records: a sum never wraps.
+std::int32_t Sum32(std::int64_t a, std::int64_t b)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(a + b, INT32_MIN, INT32_MAX));
+}
+
 std::string_view TitleOf(LevelTitleMap titles, int level)
 {
     return level >= 0 && static_cast<std::size_t>(level) < titles.size()
@@ -52,8 +58,7 @@ int CCardRules::LevelsAfter(const std::int32_t* scores, const std::int32_t* chan
                             std::int32_t* out) const
 {
     for (int c = 0; c < ChairCount(); ++c)
-        out[c] = LevelOfScore(static_cast<int>(std::clamp<long long>(
-            static_cast<long long>(scores[c]) + changes[c], INT32_MIN, INT32_MAX)));
+        out[c] = LevelOfScore(Sum32(scores[c], changes[c]));
     return 1;
 }
 
@@ -114,10 +119,10 @@ int CCardRules::ApplyResult(const GameResultRecord& r)
         UserRecord* p = m_players[c];
         if (!p)
             continue;
-        p->score = r.scoreBefore[c] + r.scoreChange[c];
+        p->score = Sum32(r.scoreBefore[c], r.scoreChange[c]);
         p->levelTitle = r.levelTitle[c];
         if (SilverActive())
-            p->deposit = std::max(0, r.depositBefore[c] + r.silverChange[c]);
+            p->deposit = std::max(0, Sum32(r.depositBefore[c], r.silverChange[c]));
     }
     return 1;
 }
