@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QSocketNotifier>
@@ -79,6 +80,7 @@ struct UiPump::Impl {
     Receiver* threadReceiver = nullptr;
     std::unique_ptr<QSocketNotifier> wake;
     QTimer timerWake; // falls due with the next timer of ours
+    int depth = 0;    // > 0 while a handler of ours runs (and maybe a nested Qt loop in it)
 
     // Runs what is ready. Handlers that open a modal box run Qt's loop inside this call; messages
     // then keep flowing as in any nested loop of the system (DeferScope keeps the ones that must
@@ -90,7 +92,9 @@ struct UiPump::Impl {
             return;
         }
         wake->setEnabled(true);
+        ++depth;
         const PumpResult r = ProcessReadyMessages(threadReceiver);
+        --depth;
         if (r.quit) {
             QCoreApplication::exit(r.exitCode);
             return;
@@ -116,6 +120,16 @@ UiPump::UiPump(Receiver* threadReceiver)
     m_impl->wake = std::make_unique<QSocketNotifier>(QueueWakeFd(), QSocketNotifier::Read);
     Impl* impl = m_impl.get();
     QObject::connect(m_impl->wake.get(), &QSocketNotifier::activated, [impl] { impl->Pump(); });
+    // A handler that runs a nested Qt loop (a modal box) started from a drained queue: what was
+    // queued behind it would wait for the box to close. Before the nested loop sleeps, the pump
+    // takes what is ready, as the system's modal loops do.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, m_impl->wake.get(),
+                         [impl] {
+                             if (impl->depth > 0)
+                                 impl->Pump();
+                         });
+    }
     m_impl->timerWake.setSingleShot(true);
     m_impl->timerWake.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_impl->timerWake, &QTimer::timeout, [impl] { impl->Pump(); });

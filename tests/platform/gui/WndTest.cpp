@@ -14,6 +14,7 @@
 #include "GuiTestApp.h"
 #include "platform/core/Event.h"
 #include "platform/core/Hold.h"
+#include "platform/core/MessageMap.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Tick.h"
 #include "platform/gui/MessageBox.h"
@@ -262,4 +263,62 @@ TEST_F(WndTest, ClosingGoesThroughWmCloseWhereverItComesFrom)
     SendMessage(w.Handle(), WM_CLOSE, 0, 0);
     EXPECT_EQ(2, w.asked);
     EXPECT_FALSE(w.isVisible());
+}
+
+namespace
+{
+
+constexpr UINT kNotify = WM_USER + 20;
+constexpr UINT kOther = WM_USER + 21;
+
+// Handles notifications that must not nest: the first one opens a modal box.
+class NotifyWnd : public plat::Wnd
+{
+public:
+    std::vector<std::string> log;
+    bool HandleMessage(plat::WindowHandle self, UINT message, WPARAM w, LPARAM l,
+                       LRESULT& result) override
+    {
+        static constexpr plat::MessageEntry<NotifyWnd> kMap[] = {
+            {kNotify, &NotifyWnd::OnNotify, plat::kNoNesting},
+            {kOther, &NotifyWnd::OnOther},
+        };
+        return plat::DispatchMessageMap(*this, kMap, self, message, w, l, result) ||
+               Wnd::HandleMessage(self, message, w, l, result);
+    }
+
+private:
+    LRESULT OnNotify(WPARAM w, LPARAM)
+    {
+        log.push_back("notify " + std::to_string(w) + " begins");
+        if (w == 1) {
+            // While the box is up, the other message runs and the second notification waits.
+            QTimer::singleShot(0, [this] {
+                SpinUntil([this] { return log.size() >= 2; });
+                QApplication::activeModalWidget()->close();
+            });
+            MessageBox(Handle(), "服务器消息", "ruvo", MB_OK);
+        }
+        log.push_back("notify " + std::to_string(w) + " ends");
+        return 0;
+    }
+    LRESULT OnOther(WPARAM, LPARAM)
+    {
+        log.push_back("other");
+        return 0;
+    }
+};
+
+} // namespace
+
+TEST_F(WndTest, NotificationsDoNotNestThroughAModalBox)
+{
+    NotifyWnd w;
+    PostMessage(w.Handle(), kNotify, 1, 0);
+    PostMessage(w.Handle(), kNotify, 2, 0);
+    PostMessage(w.Handle(), kOther, 0, 0);
+    ASSERT_TRUE(SpinUntil([&] { return w.log.size() == 5; }));
+    EXPECT_EQ((std::vector<std::string>{"notify 1 begins", "other", "notify 1 ends",
+                                        "notify 2 begins", "notify 2 ends"}),
+              w.log);
 }
