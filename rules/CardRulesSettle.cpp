@@ -320,7 +320,7 @@ int CCardRules::AddPlayedMinutes(std::span<const LogEntry> entries)
     return 1;
 }
 
-int CCardRules::ReplayResult(std::span<const LogEntry> entries, int value, LevelTitleMap titles)
+int CCardRules::ReplayResult(std::span<const LogEntry> entries, int, LevelTitleMap titles)
 {
     GameResultRecord r;
     if (!r.Read(m_savedResult))
@@ -343,7 +343,6 @@ int CCardRules::ReplayResult(std::span<const LogEntry> entries, int value, Level
     FillStake(r);
     LevelsAfter(r.scoreBefore, r.scoreChange, r.levelTitle);
     FillLevelTitles(r, titles);
-    (void)value;
     m_savedResult = r.Write();
     return 1;
 }
