@@ -1,5 +1,6 @@
 #include "framework/RoomState.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -130,6 +131,145 @@ TEST_F(RoomStateTest, TitleListNamesTheTitleIndices)
     // The list ends at the first empty name.
     EXPECT_EQ(state.GetLevelName(2), "");
     EXPECT_EQ(state.GetLevelName(3), "");
+}
+
+// Bytes whose 32-bit word at offset k holds k + 1, so a field shows the offset it was read from.
+std::vector<std::uint8_t> OffsetPattern(std::size_t size)
+{
+    std::vector<std::uint8_t> b(size);
+    for (std::size_t at = 0; at < size; at += 4)
+        roombytes::PutI32(b, at, static_cast<std::int32_t>(at + 1));
+    return b;
+}
+
+template <typename R> std::vector<std::uint8_t> Bytes(const R& record)
+{
+    std::vector<std::uint8_t> b;
+    plat::ByteWriter out(b);
+    record.Write(out);
+    return b;
+}
+
+template <typename R> R ReadPattern()
+{
+    const auto bytes = OffsetPattern(R::kSize);
+    plat::ByteReader in(bytes);
+    R r{};
+    EXPECT_TRUE(R::Read(in, r));
+    return r;
+}
+
+TEST(HallRecords, EachFieldIsReadFromItsOffset)
+{
+    const auto room = ReadPattern<fw::RoomRecord>();
+    const auto table = ReadPattern<fw::TableRecord>();
+    const auto player = ReadPattern<fw::PlayerRecord>();
+    const auto wire = ReadPattern<fw::PlayerWireRecord>();
+    struct Field {
+        const char* name;
+        std::int32_t value;
+        std::int32_t offset;
+    };
+    // A text starts with the low byte of its offset's word (every text offset is below 255).
+    auto text = [](const char* t) { return static_cast<std::int32_t>(t[0] & 0xFF); };
+    const Field fields[] = {
+        {"room number", room.roomNumber, 12},
+        {"room options", room.options, 16},
+        {"room name", text(room.name), 20},
+        {"advert base", text(room.advertBase), 84},
+        {"notice base", text(room.noticeBase), 148},
+        {"place name", text(room.placeName), 212},
+        {"notice period", room.noticePeriod, 280},
+        {"room options 2", room.options2, 292},
+        {"enter value", room.enterValue, 304},
+        {"field 15", room.field15, 308},
+        {"title list flag", room.titleListFlag, 320},
+        {"table number", table.tableNo, 0},
+        {"seated count", table.seatedCount, 8},
+        {"others count", table.othersCount, 12},
+        {"user id", player.userId, 0},
+        {"flags", player.flags, 4},
+        {"name", text(player.name), 20},
+        {"nickname", text(player.nickname), 52},
+        {"portrait", player.portraitId, 72},
+        {"silver", player.silver, 80},
+        {"title index", player.titleIndex, 84},
+        {"title text", text(player.titleText), 88},
+        {"points", player.points, 104},
+        {"minutes", player.minutesPlayed, 108},
+        {"drops", player.drops, 112},
+        {"speed", player.netSpeed, 116},
+        {"won", player.won, 120},
+        {"lost", player.lost, 124},
+        {"drawn", player.drawn, 128},
+        {"seconds", player.secondsPlayed, 136},
+        {"player table", player.tableNo, 140},
+        {"chair", player.chair, 144},
+        {"look-on", player.lookOn, 148},
+        {"friend", player.isFriend, 160},
+        {"unwelcome", player.isUnwelcome, 164},
+        {"known", player.isKnown, 168},
+        {"watching", text(player.watching), 192},
+        {"wire user id", wire.userId, 0},
+        {"wire flags", wire.flags, 4},
+        {"wire table", wire.tableNo, 12},
+        {"wire chair", wire.chair, 16},
+        {"wire portrait", wire.portraitId, 24},
+        {"wire speed", wire.netSpeed, 28},
+        {"wire name", text(wire.name), 36},
+        {"wire nickname", text(wire.nickname), 68},
+        {"wire silver", wire.silver, 84},
+        {"wire title index", wire.titleIndex, 88},
+        {"wire points", wire.points, 92},
+        {"wire drops", wire.drops, 96},
+        {"wire won", wire.won, 100},
+        {"wire lost", wire.lost, 104},
+        {"wire drawn", wire.drawn, 108},
+        {"wire seconds", wire.secondsPlayed, 116},
+    };
+    for (const Field& f : fields)
+        EXPECT_EQ(f.value - 1, f.offset) << f.name;
+}
+
+TEST(HallRecords, WireConversionFollowsTheFieldMap)
+{
+    // wire offset -> player record offset, for every word the wire carries.
+    const std::pair<std::size_t, std::size_t> map[] = {
+        {0, 0},    {4, 4},     {8, 8},     {12, 140},  {16, 144},  {20, 68},
+        {24, 72},  {28, 116},  {32, 76},   {84, 80},   {88, 84},   {92, 104},
+        {96, 112}, {100, 120}, {104, 124}, {108, 128}, {112, 132}, {116, 136},
+    };
+    // Texts: wire +36 holds the name, +68 the nickname.
+    const std::pair<std::size_t, std::size_t> texts[] = {{36, 20}, {68, 52}};
+
+    const auto recordBytes = OffsetPattern(fw::PlayerRecord::kSize);
+    plat::ByteReader recordIn(recordBytes);
+    fw::PlayerRecord record{};
+    ASSERT_TRUE(fw::PlayerRecord::Read(recordIn, record));
+    fw::PlayerWireRecord toWire{};
+    fw::PlayerRecordToWire(toWire, record);
+    const auto wireOut = Bytes(toWire);
+
+    const auto wireBytes = OffsetPattern(fw::PlayerWireRecord::kSize);
+    plat::ByteReader wireIn(wireBytes);
+    fw::PlayerWireRecord wire{};
+    ASSERT_TRUE(fw::PlayerWireRecord::Read(wireIn, wire));
+    fw::PlayerRecord fromWire{};
+    fw::CopyWireFields(fromWire, wire);
+    const auto recordOut = Bytes(fromWire);
+
+    for (const auto& [w, r] : map) {
+        EXPECT_EQ(plat::GetU32LE(wireOut.data() + w), r + 1) << "to wire +" << w;
+        EXPECT_EQ(plat::GetU32LE(recordOut.data() + r), w + 1) << "from wire +" << w;
+    }
+    for (const auto& [w, r] : texts) {
+        EXPECT_EQ(wireOut[w], recordBytes[r]) << "text to wire +" << w;
+        EXPECT_EQ(recordOut[r], wireBytes[w]) << "text from wire +" << w;
+    }
+    // The wire's tail carries nothing; the record's fields off the wire stay as they were.
+    EXPECT_TRUE(std::all_of(wireOut.begin() + 120, wireOut.end(), [](auto b) { return b == 0; }));
+    EXPECT_EQ(fromWire.isFriend, 0);
+    EXPECT_EQ(plat::GetU32LE(recordOut.data() + 192), 0u);
 }
 
 fw::PlayerWireRecord Wire(int userId, int chair, int seconds = 0)
