@@ -434,7 +434,7 @@ std::size_t COxtSocket::ReadSocket(ReadEnd& end)
     std::size_t total = 0;
     end = ReadEnd::More;
     for (int i = 0; i < kMaxReadsPerEvent; ++i) {
-        const ssize_t n = ::recv(m_socket, block, chunk, 0);
+        const std::ptrdiff_t n = Receive({block, chunk});
         if (n > 0) {
             total += static_cast<std::size_t>(n);
             const std::span<const std::uint8_t> data(block, static_cast<std::size_t>(n));
@@ -481,7 +481,7 @@ BOOL COxtSocket::ProcessReceived(OxtPeer& peer)
             return FALSE;
         }
         net::FrameView frame;
-        const net::FrameStatus status = net::CheckFrame(bytes, m_maxPartSize, frame);
+        const net::FrameStatus status = CheckFrame(bytes, frame);
         if (status == net::FrameStatus::NeedMore)
             return TRUE;
         const std::size_t size = static_cast<std::size_t>(length) + 4;
@@ -495,6 +495,16 @@ BOOL COxtSocket::ProcessReceived(OxtPeer& peer)
             return FALSE;
     }
     return TRUE;
+}
+
+std::ptrdiff_t COxtSocket::Receive(std::span<std::uint8_t> buffer)
+{
+    return ::recv(m_socket, buffer.data(), buffer.size(), 0);
+}
+
+net::FrameStatus COxtSocket::CheckFrame(std::span<const std::uint8_t> stream, net::FrameView& frame)
+{
+    return net::CheckFrame(stream, m_maxPartSize, frame);
 }
 
 BOOL COxtSocket::DispatchFrame(const net::FrameView& frame, OxtPeer& peer)
@@ -584,7 +594,7 @@ bool COxtSocket::DecodeJoined(std::span<const std::uint8_t> joined, OxtDeliveryI
     if (!info.Read(in))
         return false;
     CByteBuffer decoded;
-    if (OxtJoinChunks(in.Rest(), decoded, m_maxPartSize) <= 0)
+    if (JoinChunks(in.Rest(), decoded) <= 0)
         return false;
     COxtCodec codec(m_keyStore, m_keyBits, m_encryptFlags, m_compressFlags);
     if (decoded.GetSize() > kMaxJoinedSize || !codec.Process(decoded, OXT_DECODE))
@@ -737,8 +747,7 @@ BOOL COxtSocket::SendMessageFrames(const OxtMessage& message, std::uint32_t type
     COxtCodec codec(m_keyStore, m_keyBits, encryptFlags ? encryptFlags : m_encryptFlags,
                     compressFlags ? compressFlags : m_compressFlags);
     CByteBuffer chunks;
-    if (!codec.Process(encoded, OXT_ENCODE) ||
-        OxtSplitChunks(encoded.Bytes(), chunks, m_maxPartSize) <= 0)
+    if (!codec.Process(encoded, OXT_ENCODE) || SplitChunks(encoded.Bytes(), chunks) <= 0)
         return FALSE;
     const std::int32_t id =
         type == OXT_TYPE_REPLY ? replyToId : peer.messageIdCounter.fetch_add(1) + 1;
@@ -795,8 +804,7 @@ std::size_t COxtSocket::SendAll(std::span<const std::uint8_t> bytes)
     std::size_t total = 0;
     const int quitFd = m_quit ? m_quit->Fd() : -1;
     while (total < bytes.size()) {
-        const ssize_t n =
-            ::send(m_socket, bytes.data() + total, bytes.size() - total, MSG_NOSIGNAL);
+        const std::ptrdiff_t n = Send(bytes.subspan(total));
         if (n > 0) {
             total += static_cast<std::size_t>(n);
             continue;
@@ -809,6 +817,11 @@ std::size_t COxtSocket::SendAll(std::span<const std::uint8_t> bytes)
         break;
     }
     return total;
+}
+
+std::ptrdiff_t COxtSocket::Send(std::span<const std::uint8_t> bytes)
+{
+    return ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
 }
 
 // [u32 length][bytes], without a frame; an empty greeting sends the game's own text with its NUL.
@@ -846,4 +859,14 @@ void COxtSocket::GetExpectedReply(std::int32_t& messageId, std::int32_t& lastPar
     std::lock_guard lock(peer.expectationLock);
     messageId = peer.expectedReplyId;
     lastPart = peer.lastReplyPart;
+}
+
+int COxtSocket::SplitChunks(std::span<const std::uint8_t> in, CByteBuffer& out)
+{
+    return OxtSplitChunks(in, out, m_maxPartSize);
+}
+
+int COxtSocket::JoinChunks(std::span<const std::uint8_t> in, CByteBuffer& out)
+{
+    return OxtJoinChunks(in, out, m_maxPartSize);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -83,9 +84,9 @@ public:
     // The serving side's answer to a request: a type-2 message with the request's message id.
     virtual BOOL Reply(std::int32_t requestId, const OxtMessage& reply);
 
-    int GetSocket() const { return m_socket; }
-    std::uint32_t GetConnectionId() const { return m_connectionId.load(); }
-    void SetConnectionId(std::uint32_t id) { m_connectionId.exchange(id); }
+    virtual int GetSocket() const { return m_socket; }
+    virtual std::uint32_t GetConnectionId() const { return m_connectionId.load(); }
+    virtual void SetConnectionId(std::uint32_t id) { m_connectionId.exchange(id); }
     virtual BOOL IsConnected() const;
     virtual BOOL SetCodec(std::span<const std::uint8_t> key, int keyBits,
                           std::uint32_t encryptFlags, std::uint32_t compressFlags);
@@ -123,7 +124,11 @@ protected:
     enum class ReadEnd { More, Closed, Failed };
     virtual BOOL OnReadable(ReadEnd& end);
     virtual std::size_t ReadSocket(ReadEnd& end);
+    // One recv on the socket: its result, with errno set on -1.
+    virtual std::ptrdiff_t Receive(std::span<std::uint8_t> buffer);
     virtual BOOL ProcessReceived(OxtPeer& peer);
+    virtual net::FrameStatus CheckFrame(std::span<const std::uint8_t> stream,
+                                        net::FrameView& frame);
     virtual BOOL DispatchFrame(const net::FrameView& frame, OxtPeer& peer);
     virtual BOOL AppendPart(CByteBuffer& buffer, const net::FrameView& frame);
     virtual BOOL DeliverMessage(std::span<const std::uint8_t> joined);
@@ -144,11 +149,17 @@ protected:
                             bool replyExpected, BOOL crc, OxtPeer& peer);
     virtual BOOL SendFrame(std::span<const std::uint8_t> chunk, OxtFrameHeader& header, BOOL crc);
     virtual std::size_t SendAll(std::span<const std::uint8_t> bytes);
+    // One send on the socket, never raising SIGPIPE: its result, with errno set on -1.
+    virtual std::ptrdiff_t Send(std::span<const std::uint8_t> bytes);
     virtual BOOL SendHello(std::span<const std::uint8_t> hello);
     // Sets the expectation, empties the reply being joined, forgets a stored reply and resets the
     // reply event, all in one step before the request goes out. Id 0 clears it.
     virtual void SetExpectedReply(std::int32_t messageId, OxtPeer& peer);
     virtual void GetExpectedReply(std::int32_t& messageId, std::int32_t& lastPart, OxtPeer& peer);
+
+    // The chunk steps at the connection's maximum part size (net/OxtChunks.h).
+    virtual int SplitChunks(std::span<const std::uint8_t> in, CByteBuffer& out);
+    virtual int JoinChunks(std::span<const std::uint8_t> in, CByteBuffer& out);
 
 private:
     bool DecodeJoined(std::span<const std::uint8_t> joined, OxtDeliveryInfo& info,
