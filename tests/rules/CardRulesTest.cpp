@@ -199,8 +199,9 @@ TEST(Settlement, ScoreAndSilverChangesAlwaysSumToZero)
         SilverFromScores(changes, 4, absorber, base, 1 + round % 5, silver);
         ASSERT_EQ(SumChairs(silver, 4), 0) << round;
         for (int c = 0; c < 4; ++c)
-            if (c != absorber)
+            if (c != absorber) {
                 ASSERT_EQ(silver[c], changes[c] / base * (1 + round % 5));
+            }
     }
 }
 

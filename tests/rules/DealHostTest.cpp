@@ -94,8 +94,9 @@ protected:
                 cards.erase(
                     std::remove_if(cards.begin(), cards.end(), [](int c) { return c != 9; }),
                     cards.end());
-            if (!cards.empty())
+            if (!cards.empty()) {
                 EXPECT_TRUE(host.Expose(chair, cards));
+            }
         }
         host.FinishExposure();
     }
@@ -170,8 +171,9 @@ TEST_P(WholeDeals, EveryDealPlaysOutAndSettlesToZero)
             for (int c = 0; c < 4; ++c) {
                 held += rules.CardsHeld(c);
                 takenScoring += rules.TakenCount(c);
-                if (variant == 0)
+                if (variant == 0) {
                     EXPECT_EQ(rules.Points(c),
+                }
                               PlainPoints(rules.TakenCards(c), rules.TakenCount(c)));
             }
             EXPECT_EQ(held + static_cast<int>(plays.size()), 52);
