@@ -173,8 +173,8 @@ TEST_P(WholeDeals, EveryDealPlaysOutAndSettlesToZero)
                 takenScoring += rules.TakenCount(c);
                 if (variant == 0) {
                     EXPECT_EQ(rules.Points(c),
-                }
                               PlainPoints(rules.TakenCards(c), rules.TakenCount(c)));
+                }
             }
             EXPECT_EQ(held + static_cast<int>(plays.size()), 52);
             EXPECT_EQ(takenScoring, 16); // a deal ends once every scoring card is out
