@@ -20,6 +20,23 @@
 #define IDS_SOUND_MESSAGEBOX 29014
 #define IDS_SOUND_EXITREQUEST 29015
 
+// Bitmaps (res/bitmap; the card pictures are drawn by tools/CardArt.cpp).
+#define IDB_CLOCK_DIGITS 160 // ten digits of 13 x 23 on the key 0x00FF00
+#define IDB_CLUB_SYMBOL 267  // 10 x 15
+#define IDB_HEART_ACE 268    // 20 x 15
+#define IDB_HEART_KING 269   // 20 x 15
+#define IDB_FACE_SPADE_QUEEN 274
+#define IDB_FACE_DIAMOND_JACK 275
+#define IDB_FACE_CLUB_TEN 276
+
+// Icons (res/icon): the trump-call buttons.
+#define IDI_CALL_BIGJOKER 260
+#define IDI_CALL_CLUBS 261
+#define IDI_CALL_DIAMONDS 262
+#define IDI_CALL_HEARTS 263
+#define IDI_CALL_SMALLJOKER 264
+#define IDI_CALL_SPADES 265
+
 // Pictures of the card-resource library (cardres/, loaded at run time, not compiled in).
 #define IDB_CARD_MASK_BACK 28596
 #define IDB_CARD_MASK 28597       // mask of the 71 x 96 pictures

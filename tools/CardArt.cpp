@@ -1,7 +1,11 @@
 // Draws the card pictures of the card-resource library and writes them as a C++ source of byte
 // arrays: faces 28600 + image index (71 x 96), backs and masks by the ids the card area loads.
+// With a resource folder it also writes the program's own card pictures there: the three faces
+// it draws itself (274 queen of spades, 275 jack of diamonds, 276 ten of clubs), the side panel's
+// small pictures (267 club symbol, 268 ace and 269 king of hearts), the clock's digit strip (160)
+// and the trump-call icons (260-265).
 //
-//   card_art <output.cpp>
+//   card_art <output.cpp | -> [<resource folder>]     ("-": no library source)
 
 #include <cmath>
 #include <cstdio>
@@ -216,12 +220,101 @@ QByteArray Encode(const QImage& image, const char* format)
     return bytes;
 }
 
+const QColor kFace(252, 252, 248);
+
+// A small picture on the face colour, as the side panel puts it beside the rank corners.
+QImage Small(int w, int h, int suit, const QString& rank)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(kFace);
+    QPainter g(&image);
+    g.setRenderHint(QPainter::Antialiasing);
+    if (rank.isEmpty()) {
+        DrawPip(g, suit, QRectF(0.5, 2, w - 1, h - 4), SuitColour(suit));
+    } else {
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPixelSize(12);
+        f.setBold(true);
+        g.setFont(f);
+        g.setPen(SuitColour(suit));
+        g.drawText(QRect(0, 0, 10, h), Qt::AlignCenter, rank);
+        DrawPip(g, suit, QRectF(10, 3, 9, 10), SuitColour(suit));
+    }
+    return image;
+}
+
+// Ten clock digits of 13 x 23 side by side on the green key.
+QImage DigitStrip()
+{
+    QImage image(130, 23, QImage::Format_RGB32);
+    image.fill(QColor(0, 255, 0));
+    QPainter g(&image);
+    QFont f(QStringLiteral("DejaVu Sans Mono"));
+    f.setPixelSize(22);
+    f.setBold(true);
+    g.setFont(f);
+    for (int d = 0; d < 10; ++d) {
+        g.fillRect(QRect(13 * d + 1, 1, 11, 21), QColor(20, 20, 20));
+        g.setPen(QColor(255, 210, 60));
+        g.drawText(QRect(13 * d, 0, 13, 23), Qt::AlignCenter, QString::number(d));
+    }
+    return image;
+}
+
+// A round trump-call icon with a suit or a joker star.
+QImage CallIcon(int suit, bool joker, bool big)
+{
+    QImage image(24, 24, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter g(&image);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setBrush(QColor(250, 246, 230));
+    g.setPen(QPen(QColor(120, 90, 40), 1.2));
+    g.drawEllipse(QRectF(1, 1, 22, 22));
+    if (joker) {
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPixelSize(11);
+        f.setBold(true);
+        g.setFont(f);
+        g.setPen(big ? QColor(200, 20, 30) : QColor(20, 20, 20));
+        g.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, QStringLiteral("JK"));
+    } else {
+        DrawPip(g, suit, QRectF(6, 5, 12, 14), SuitColour(suit));
+    }
+    return image;
+}
+
+bool WriteResources(const std::string& dir)
+{
+    auto save = [&](const QImage& image, const std::string& name, const char* format) {
+        return image.save(QString::fromStdString(dir + "/" + name), format);
+    };
+    bool ok = true;
+    // The program's own faces: 256-colour bitmaps of the same drawing.
+    ok &= save(Face(3, 10).convertToFormat(QImage::Format_Indexed8), "bitmap/274.bmp", "BMP");
+    ok &= save(Face(0, 9).convertToFormat(QImage::Format_Indexed8), "bitmap/275.bmp", "BMP");
+    ok &= save(Face(1, 8).convertToFormat(QImage::Format_Indexed8), "bitmap/276.bmp", "BMP");
+    ok &= save(Small(10, 15, 1, QString()), "bitmap/267.bmp", "BMP");
+    ok &= save(Small(20, 15, 2, QStringLiteral("A")).convertToFormat(QImage::Format_Indexed8),
+               "bitmap/268.bmp", "BMP");
+    ok &= save(Small(20, 15, 2, QStringLiteral("K")).convertToFormat(QImage::Format_Indexed8),
+               "bitmap/269.bmp", "BMP");
+    ok &= save(DigitStrip(), "bitmap/160.bmp", "BMP");
+    ok &= save(CallIcon(0, true, true), "icon/260.png", "PNG");   // big joker
+    ok &= save(CallIcon(1, false, false), "icon/261.png", "PNG"); // clubs
+    ok &= save(CallIcon(0, false, false), "icon/262.png", "PNG"); // diamonds
+    ok &= save(CallIcon(2, false, false), "icon/263.png", "PNG"); // hearts
+    ok &= save(CallIcon(0, true, false), "icon/264.png", "PNG");  // small joker
+    ok &= save(CallIcon(3, false, false), "icon/265.png", "PNG"); // spades
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: card_art <output.cpp>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: card_art <output.cpp> [<resource folder>]\n");
         return 2;
     }
     QGuiApplication app(argc, argv);
@@ -248,6 +341,11 @@ int main(int argc, char** argv)
     pictures.push_back({28790, Encode(Back(50, 68, blue), "PNG")});
     pictures.push_back({28791, Encode(Back(68, 50, blue), "PNG")});
     pictures.push_back({28792, Encode(Back(50, 68, blue), "PNG")});
+
+    if (argc == 3 && !WriteResources(argv[2]))
+        return 1;
+    if (std::string(argv[1]) == "-")
+        return 0;
 
     FILE* out = std::fopen(argv[1], "w");
     if (!out)

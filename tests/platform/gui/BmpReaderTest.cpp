@@ -10,6 +10,7 @@
 
 #include "GuiTestApp.h"
 #include "platform/gui/Bitmap.h"
+#include "platform/gui/Resources.h"
 
 namespace
 {
@@ -181,4 +182,25 @@ TEST(BmpReader, ReadsSixteenBitPixelsPlainAndWithBitFields)
         EXPECT_EQ(qRgb(255, 0, 0), read->pixel(0, 0));
         EXPECT_EQ(qRgb(0, 255, 0), read->pixel(1, 0));
     }
+}
+
+TEST(Bitmap, ProgramResourcesHaveTheSizesTheTableDrawsThemAt)
+{
+    plat_test::GuiApp();
+    struct Case {
+        int id, w, h;
+    };
+    const Case cases[] = {{160, 130, 23}, {267, 10, 15}, {268, 20, 15}, {269, 20, 15},
+                          {274, 71, 96},  {275, 71, 96}, {276, 71, 96}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const plat::Bitmap b = plat::LoadResourceBitmap(c.id);
+        ASSERT_FALSE(b.IsNull());
+        EXPECT_EQ(c.w, b.Width());
+        EXPECT_EQ(c.h, b.Height());
+    }
+    EXPECT_EQ(RGB(0, 255, 0), plat::LoadResourceBitmap(160).GetPixel(0, 0)) << "the clock's key";
+    EXPECT_TRUE(plat::LoadResourceBitmap(1).IsNull());
+    for (int id = 260; id <= 265; ++id)
+        EXPECT_FALSE(plat::ReadResource(plat::ResourceKind::Icon, id).empty()) << id;
 }

@@ -8,6 +8,7 @@
 #include "platform/gui/CardResLibrary.h"
 #include "platform/gui/Font.h"
 #include "platform/gui/PngImage.h"
+#include "platform/gui/Resources.h"
 #include "platform/gui/Wnd.h"
 
 namespace
@@ -123,6 +124,21 @@ protected:
         TransparentBltDC(dc, 60, 220, 120, 30, o, 0, 0, kKey);
         m_badge.Draw(dc, 200, 210, 48, 48);
         m_badge.Draw(dc, RECT{260, 210, 308, 258}, RECT{260, 210, 284, 258}, true);
+
+        // The program's own pictures: the clock digits "15" keyed on green, the side panel's
+        // small pictures, the trump-call icons and a face it draws itself.
+        const plat::Bitmap digits = plat::LoadResourceBitmap(160);
+        TransparentBltDC(dc, 60, 270, 13, 23, digits, 13, 0, RGB(0, 255, 0));
+        TransparentBltDC(dc, 74, 270, 13, 23, digits, 65, 0, RGB(0, 255, 0));
+        dc.BitBlt(100, 274, 10, 15, plat::LoadResourceBitmap(267), 0, 0);
+        dc.BitBlt(114, 274, 20, 15, plat::LoadResourceBitmap(268), 0, 0);
+        dc.BitBlt(138, 274, 20, 15, plat::LoadResourceBitmap(269), 0, 0);
+        for (int id = 260; id <= 265; ++id) {
+            plat::PngImage icon;
+            icon.LoadBytes(plat::ReadResource(plat::ResourceKind::Icon, id));
+            icon.Draw(dc, 170 + 28 * (id - 260), 270, 24, 24);
+        }
+        MaskedBltDC(dc, 340, 215, 71, 96, plat::LoadResourceBitmap(274), mask, 0, 0);
     }
 
 private:
