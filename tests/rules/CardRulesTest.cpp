@@ -332,3 +332,21 @@ TEST_F(GameTable, ExposedSpecialIsHeldBackOnTheFirstTrickOfItsSuit)
     EXPECT_EQ(m_rules.GetCurrentChair(), 0);
     EXPECT_EQ(Check(0, {9}), 1); // diamonds have been led now
 }
+
+TEST_F(GameTable, BeatenThrowIsPlayedAsTheForcedCard)
+{
+    FixDeck(Striped());
+    Start();
+    for (int chair : {1, 0, 3, 2})
+        ASSERT_EQ(m_host.AutoPlay(chair).status, PlayStatus::kAccepted);
+    ASSERT_EQ(m_rules.GetCurrentChair(), 0); // the five of clubs took the first trick
+    // Chair 0 throws the six and ten of diamonds; others hold higher diamonds, so the lowest
+    // beaten card, the six, is played alone.
+    const PlayOutcome out = m_host.Play(0, std::vector<std::int32_t>{4, 8});
+    ASSERT_EQ(out.status, PlayStatus::kForced);
+    EXPECT_EQ(out.cards[0], 4);
+    EXPECT_EQ(CountNonNegative(out.cards.data(), kListSize), 1);
+    EXPECT_EQ(out.type, kPlaySingle);
+    EXPECT_TRUE(m_rules.ChairHoldsCard(0, 8));
+    EXPECT_FALSE(m_rules.ChairHoldsCard(0, 4));
+}
