@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QImage>
 
+#include "FixtureBytes.h"
 #include "GuiTestApp.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Resources.h"
@@ -43,17 +44,9 @@ void ExpectSame(const QImage& expected, const QImage& actual)
             EXPECT_EQ(expected.pixel(x, y) | 0xFF000000u, actual.pixel(x, y)) << x << "," << y;
 }
 
-// Little-endian helpers for hand-made fixtures.
-void Put16(std::vector<std::uint8_t>& v, std::uint16_t x)
-{
-    v.push_back(x & 0xFF);
-    v.push_back(x >> 8);
-}
-void Put32(std::vector<std::uint8_t>& v, std::uint32_t x)
-{
-    for (int i = 0; i < 4; ++i)
-        v.push_back((x >> (8 * i)) & 0xFF);
-}
+using plat_test::Put16;
+using plat_test::Put32;
+
 std::vector<std::uint8_t> InfoHeader(std::int32_t w, std::int32_t h, std::uint16_t bpp,
                                      std::uint32_t colours)
 {

@@ -7,14 +7,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "FixtureBytes.h"
+
 namespace
 {
 
-void Put32BE(std::vector<std::uint8_t>& v, std::uint32_t x)
-{
-    for (int i = 3; i >= 0; --i)
-        v.push_back((x >> (8 * i)) & 0xFF);
-}
+using plat_test::Put32BE;
 
 void Chunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<std::uint8_t>& data)
 {

@@ -8,26 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include "FixtureBytes.h"
 #include "platform/gui/WavReader.h"
 #include "tests/platform/core/TempDir.h"
 
 namespace
 {
 
-void Put16(std::vector<std::uint8_t>& v, std::uint16_t x)
-{
-    v.push_back(x & 0xFF);
-    v.push_back(x >> 8);
-}
-void Put32(std::vector<std::uint8_t>& v, std::uint32_t x)
-{
-    for (int i = 0; i < 4; ++i)
-        v.push_back((x >> (8 * i)) & 0xFF);
-}
-void Tag(std::vector<std::uint8_t>& v, const char* t)
-{
-    v.insert(v.end(), t, t + 4);
-}
+using plat_test::Put16;
+using plat_test::Put32;
+using plat_test::Tag;
 
 // A RIFF WAVE file; an extra odd-sized chunk before the data checks the padding rule.
 std::vector<std::uint8_t> Wav(unsigned rate, unsigned channels, unsigned bits,
