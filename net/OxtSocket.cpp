@@ -185,8 +185,12 @@ BOOL COxtSocket::Create(int socket, plat::WindowHandle ownerWindow, DWORD ownerT
         Close();
         return FALSE;
     }
-    // 5. The worker, and its real set-up result.
-    m_worker = std::thread([this] { Run(); });
+    // 5. The worker, and its real set-up result; a worker that ends before it was ready is seen
+    // at once instead of at the time-out.
+    m_worker = std::thread([this] {
+        Run();
+        m_ready->Set();
+    });
     if (!WaitThreadReady()) {
         Close();
         return FALSE;

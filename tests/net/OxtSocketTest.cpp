@@ -320,6 +320,27 @@ TEST(COxtSocket, RefusedAndTimedOutConnectsFail)
         ::close(fd);
 }
 
+// A worker that ends without getting ready: the connection must not count as made.
+TEST(COxtSocket, AWorkerThatIsNotReadyFailsTheConnect)
+{
+    class NoWorker : public COxtSocket
+    {
+    public:
+        NoWorker()
+            : COxtSocket(kKey, 128, OXT_FLAG_AES, 0, true, 4000)
+        {
+        }
+
+    protected:
+        void Run() override {}
+    };
+    oxttest::Listener listener;
+    NoWorker socket;
+    EXPECT_FALSE(socket.Connect("127.0.0.1", listener.Port(), 5, 0, 0, OXT_MODE_HELLO, {}, 0));
+    EXPECT_EQ(socket.GetSocket(), -1);
+    EXPECT_EQ(socket.GetConnectionId(), 0u);
+}
+
 class COxtSocketLoopback : public ::testing::Test
 {
 protected:
