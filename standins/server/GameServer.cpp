@@ -34,8 +34,8 @@ public:
     }
     void NotifyChair(int chair, int id, std::span<const std::uint8_t> body) override
     {
-        if (const ClientId c = m_server.m_tables[static_cast<std::size_t>(m_tableNo)].ChairClient(
-                chair))
+        if (const ClientId c =
+                m_server.m_tables[static_cast<std::size_t>(m_tableNo)].ChairClient(chair))
             m_server.Queue(c, id, {body.begin(), body.end()});
         m_server.Flush();
     }
@@ -57,8 +57,8 @@ public:
     }
     std::int32_t ChairUser(int chair) const override
     {
-        const Client* client =
-            m_server.FindClient(m_server.m_tables[static_cast<std::size_t>(m_tableNo)].ChairClient(chair));
+        const Client* client = m_server.FindClient(
+            m_server.m_tables[static_cast<std::size_t>(m_tableNo)].ChairClient(chair));
         return client ? client->seat.userId : 0;
     }
 
@@ -112,8 +112,8 @@ void GameServer::OnDisconnected(ClientId client)
     Flush();
 }
 
-void GameServer::OnRequest(ClientId client, std::int32_t messageId, bool wantsReply,
-                           int requestId, std::span<const std::uint8_t> body)
+void GameServer::OnRequest(ClientId client, std::int32_t messageId, bool wantsReply, int requestId,
+                           std::span<const std::uint8_t> body)
 {
     Client* c = FindClient(client);
     if (!c)
@@ -150,8 +150,9 @@ GameServer::Answer GameServer::Handle(Client& client, int requestId,
     case kAskLeave:
         return AskLeave(client);
     case kQueryRunning:
-        return {table.IsRunning() ? kGameRunning : kOk,
-                m_options.roomOptions ? Ints({*m_options.roomOptions}) : std::vector<std::uint8_t>{}};
+        return {table.IsRunning() ? kGameRunning : kOk, m_options.roomOptions
+                                                            ? Ints({*m_options.roomOptions})
+                                                            : std::vector<std::uint8_t>{}};
     case kGameSnapshot: {
         std::vector<std::uint8_t> snapshot;
         if (table.Game())
@@ -186,8 +187,7 @@ GameServer::Answer GameServer::Handle(Client& client, int requestId,
         break;
     }
     Answer game{10000, {}};
-    if (table.Game() &&
-        table.Game()->OnRequest(client.seat, requestId, body, game.code, game.data))
+    if (table.Game() && table.Game()->OnRequest(client.seat, requestId, body, game.code, game.data))
         return game;
     return {10000, {}};
 }
@@ -301,7 +301,8 @@ GameServer::Answer GameServer::AskLeave(const Client& client) const
     const std::uint32_t waitMs = static_cast<std::uint32_t>(m_options.randomSeatWaitS) * 1000;
     const std::uint32_t seatedMs = GetTickCount() - client.seatedAt;
     if (seatedMs < waitMs)
-        return {kRandomSeatWait, Ints({static_cast<std::int32_t>((waitMs - seatedMs + 999) / 1000)})};
+        return {kRandomSeatWait,
+                Ints({static_cast<std::int32_t>((waitMs - seatedMs + 999) / 1000)})};
     return {};
 }
 
@@ -382,7 +383,8 @@ GameServer::Answer GameServer::ChangeTable(Client& client)
         client.lastTableChange = now;
         std::vector<WirePlayer> seated;
         for (int c = 0; c < kChairs; ++c) {
-            if (const Client* other = FindClient(m_tables[static_cast<std::size_t>(t)].ChairClient(c)))
+            if (const Client* other =
+                    FindClient(m_tables[static_cast<std::size_t>(t)].ChairClient(c)))
                 seated.push_back(WireOf(*other));
         }
         Queue(client.seat.client, kNotifyTableChanged, TableChangedNotice(t, chair, seated));

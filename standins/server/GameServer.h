@@ -22,11 +22,11 @@ struct ServerOptions {
     int versionMajor = 4;
     int versionMinor = 1;
     int tables = 16;
-    int minSilver = 0;      // start checks and saves keep at least this much carried
-    int maxSilver = 0;      // 0: no upper limit
+    int minSilver = 0;       // start checks and saves keep at least this much carried
+    int maxSilver = 0;       // 0: no upper limit
     int startSilver = 10000; // carried silver of a user the server has not seen
     int startCoffer = 100000;
-    int dailyTakeLimit = 0; // 0: no limit
+    int dailyTakeLimit = 0;             // 0: no limit
     std::optional<int> protectPassword; // set: takes need the answer to a challenge
     std::optional<int> roomOptions;     // set: the running-game reply carries it
     int randomSeatWaitS = 0;            // may-I-leave refuses this long after being seated

@@ -74,7 +74,8 @@ struct StandinServer::Impl : ServerOutbox {
 
     void Attach(int fd, DWORD thread)
     {
-        auto socket = std::make_unique<COxtSocket>(key, 128, OXT_FLAG_AES, 0, true, kOxtMaxPartSize);
+        auto socket =
+            std::make_unique<COxtSocket>(key, 128, OXT_FLAG_AES, 0, true, kOxtMaxPartSize);
         if (!socket->Attach(fd, 0, thread, OXT_MODE_ACCEPT, {}, 0, nullptr, 0))
             return;
         const ClientId id = socket->GetConnectionId();

@@ -11,8 +11,7 @@
 int main(int argc, char** argv)
 {
     std::string error;
-    const auto line =
-        srv::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+    const auto line = srv::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!line) {
         std::fprintf(stderr, "standin-server: %s\n", error.c_str());
         return 2;
