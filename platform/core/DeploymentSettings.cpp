@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -130,31 +131,33 @@ SettingsResult Create(const std::string& path, DeploymentSettings& out)
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty())
         std::filesystem::create_directories(parent, ec);
-    // O_EXCL: when two programs start at once, one makes the file and the other reads it.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno == EEXIST ? SettingsResult::CannotRead : SettingsResult::CannotWrite;
     DeploymentSettings s;
-    if (!FillKey(s.connectionKey) || !FillKey(s.hallKey)) {
-        ::close(fd);
-        ::unlink(path.c_str());
+    if (!FillKey(s.connectionKey) || !FillKey(s.hallKey))
         return SettingsResult::CannotWrite;
-    }
     s.hallWebRoot = kDefaultHallWebRoot;
     SecretText file;
     file.text = "# Keys of this deployment. Keep this file private (mode 0600).\n";
     AppendKey(file.text, "ConnectionKey", s.connectionKey);
     AppendKey(file.text, "HallKey", s.hallKey);
     file.text += "HallWebRoot=" + s.hallWebRoot + "\n";
+
+    // Written whole under a private temporary name, then linked into place: link does not
+    // replace, so when two programs start at once one file wins and nobody reads half of it.
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return SettingsResult::CannotWrite;
     const bool written =
         ::fchmod(fd, 0600) == 0 &&
         ::write(fd, file.text.data(), file.text.size()) == static_cast<ssize_t>(file.text.size()) &&
         ::fsync(fd) == 0;
     ::close(fd);
-    if (!written) {
-        ::unlink(path.c_str());
-        return SettingsResult::CannotWrite;
-    }
+    const int linked = written ? ::link(temp.c_str(), path.c_str()) : -1;
+    const int linkError = errno;
+    ::unlink(temp.c_str());
+    if (linked != 0)
+        return written && linkError == EEXIST ? SettingsResult::CannotRead
+                                              : SettingsResult::CannotWrite;
     out = s;
     return SettingsResult::Created;
 }

@@ -1,5 +1,8 @@
 #include "platform/core/DeploymentSettings.h"
 
+#include <latch>
+#include <thread>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -28,6 +31,38 @@ TEST(DeploymentSettings, MadeWithPrivateRandomKeysWhenMissing)
     ASSERT_EQ(plat::LoadDeploymentSettings(path, read), SettingsResult::Ok);
     EXPECT_EQ(read.connectionKey, made.connectionKey);
     EXPECT_EQ(read.hallKey, made.hallKey);
+}
+
+TEST(DeploymentSettings, ProgramsStartingTogetherShareOneNewFile)
+{
+    // The hall, the server and the client may all find the file missing at once: one makes it,
+    // the others must read the whole of it, never a half-written one.
+    for (int round = 0; round < 50; ++round) {
+        TempDir dir;
+        const std::string path = dir.File("deployment.ini");
+        constexpr int kPrograms = 3;
+        plat::DeploymentSettings got[kPrograms];
+        SettingsResult results[kPrograms];
+        std::latch start(kPrograms);
+        std::vector<std::thread> programs;
+        for (int i = 0; i < kPrograms; ++i)
+            programs.emplace_back([&, i] {
+                start.arrive_and_wait();
+                results[i] = plat::LoadDeploymentSettings(path, got[i]);
+            });
+        for (auto& t : programs)
+            t.join();
+        int created = 0;
+        for (int i = 0; i < kPrograms; ++i) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " program " << i);
+            ASSERT_TRUE(results[i] == SettingsResult::Ok || results[i] == SettingsResult::Created)
+                << plat::DescribeSettingsResult(results[i]);
+            created += results[i] == SettingsResult::Created ? 1 : 0;
+            EXPECT_EQ(got[i].hallKey, got[0].hallKey);
+            EXPECT_EQ(got[i].connectionKey, got[0].connectionKey);
+        }
+        EXPECT_EQ(created, 1);
+    }
 }
 
 TEST(DeploymentSettings, ReadsKeysAndRefusesBadFiles)
