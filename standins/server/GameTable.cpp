@@ -1,0 +1,644 @@
+#include "standins/server/GameTable.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/core/ByteIo.h"
+#include "platform/core/Tick.h"
+#include "standins/server/ServerRecords.h"
+
+namespace srv
+{
+namespace
+{
+
+constexpr int kVariantBits =
+    rules::kVariantPartners | rules::kVariantExposeJack | rules::kVariantExposeAll;
+// The client gets the turn time and plays for itself when it runs out; the table waits this much
+// longer before it plays for a player whose client did not.
+constexpr std::uint32_t kTurnGraceMs = 2000;
+// The exposure clock starts on the clients after the deal animation.
+constexpr std::uint32_t kExposureGraceMs = 3000;
+// Refused plays answered with replacement cards before the player is told to fetch the deal.
+constexpr int kMaxReplacements = 3;
+constexpr int kMaxExitRequests = 2;
+// Steps of one Advance: a whole deal of computer plays and then some.
+constexpr int kMaxSteps = 400;
+constexpr std::int32_t kStartDeposit = 1000;
+
+constexpr std::array<int, 4> kSpecialCards = {rules::kQueenOfSpades, rules::kJackOfDiamonds,
+                                              rules::kTenOfClubs, rules::kAceOfHearts};
+
+// Wide limits: the stand-in refuses no deal for scores, silver or counts.
+rules::StartParams OpenStart()
+{
+    rules::StartParams p;
+    p.minScore = -1000000000;
+    p.maxScore = 1000000000;
+    p.playerGameLimit = 1000000000;
+    p.tableGameLimit = 1000000000;
+    return p;
+}
+
+bool ValidChair(int chair)
+{
+    return chair >= 0 && chair < kChairs;
+}
+
+// Computer players have ids no real user has.
+std::int32_t ComputerId(int chair)
+{
+    return -(chair + 1);
+}
+
+Body TwoInts(std::int32_t a, std::int32_t b)
+{
+    Body body;
+    plat::ByteWriter w(body);
+    w.WriteI32(a);
+    w.WriteI32(b);
+    return body;
+}
+
+std::vector<std::int32_t> Cards(const std::array<std::int32_t, rules::kListSize>& list)
+{
+    std::vector<std::int32_t> cards;
+    for (const std::int32_t c : list)
+        if (c >= 0)
+            cards.push_back(c);
+    return cards;
+}
+
+} // namespace
+
+GameTable::GameTable(int tableNo, TableLink& link, const GameTableOptions& options)
+    : m_tableNo(tableNo)
+    , m_link(link)
+    , m_options(options)
+{
+    for (int c = 0; c < kChairs; ++c)
+        FreeChair(c);
+}
+
+GameTable::~GameTable() = default;
+
+bool GameTable::IsComputer(int chair) const
+{
+    return ValidChair(chair) &&
+           m_chairs[static_cast<std::size_t>(chair)].occupant == Occupant::kComputer;
+}
+
+std::uint32_t GameTable::Since(std::uint32_t stamp) const
+{
+    return GetTickCount() - stamp;
+}
+
+std::int32_t GameTable::UserOf(int chair) const
+{
+    return ValidChair(chair) ? m_chairs[static_cast<std::size_t>(chair)].userId : 0;
+}
+
+Place GameTable::PlaceOf(int chair) const
+{
+    return {UserOf(chair), m_options.roomId, m_tableNo, chair};
+}
+
+bool GameTable::Seated(const Seat& from) const
+{
+    if (from.lookOn || !ValidChair(from.chair))
+        return false;
+    const Chair& ch = m_chairs[static_cast<std::size_t>(from.chair)];
+    return ch.occupant == Occupant::kHuman && ch.online;
+}
+
+void GameTable::NotifyAllBut(int except, int id, std::span<const std::uint8_t> body)
+{
+    for (int c = 0; c < kChairs; ++c)
+        if (c != except)
+            m_link.NotifyChair(c, id, body);
+    for (int c = 0; c < kChairs; ++c)
+        m_link.NotifyLookersOn(c, id, body);
+}
+
+void GameTable::FreeChair(int chair)
+{
+    Chair& ch = m_chairs[static_cast<std::size_t>(chair)];
+    ch = Chair{};
+    if (m_options.computers) {
+        ch.occupant = Occupant::kComputer;
+        ch.userId = ComputerId(chair);
+    }
+    m_idleSince = GetTickCount();
+}
+
+// Seating --------------------------------------------------------------------------------------
+
+void GameTable::OnSeated(int chair)
+{
+    if (!ValidChair(chair))
+        return;
+    Chair& ch = m_chairs[static_cast<std::size_t>(chair)];
+    const std::int32_t user = m_link.ChairUser(chair);
+    // Somebody else in this chair: the permissions were given by the one before.
+    if (ch.userId != user)
+        ch.lookersAllowed.clear();
+    // A computer's or a dropped player's hand in a running deal passes to the one who sits down.
+    ch.occupant = Occupant::kHuman;
+    ch.online = true;
+    ch.ready = false;
+    ch.userId = user;
+    ch.refusals = 0;
+    m_idleSince = GetTickCount();
+    Advance();
+}
+
+void GameTable::OnLeft(int chair)
+{
+    if (!ValidChair(chair))
+        return;
+    Chair& ch = m_chairs[static_cast<std::size_t>(chair)];
+    if (ch.occupant != Occupant::kHuman)
+        return;
+    if (m_running) {
+        // The deal goes on; the table plays for him when his clock runs out.
+        ch.online = false;
+        ch.ready = false;
+    } else {
+        FreeChair(chair);
+    }
+    Advance();
+}
+
+void GameTable::OnReady(int chair)
+{
+    if (m_running || !ValidChair(chair))
+        return;
+    Chair& ch = m_chairs[static_cast<std::size_t>(chair)];
+    if (ch.occupant != Occupant::kHuman || !ch.online || ch.ready)
+        return;
+    ch.ready = true;
+    // The player's own client shows its readiness itself.
+    NotifyAllBut(chair, kNotifyReady, PlaceBody(PlaceOf(chair)));
+    Advance();
+}
+
+// The engine's users follow the chairs at the start of each deal; scores stay with the users.
+void GameTable::SyncEngineSeats()
+{
+    for (int c = 0; c < kChairs; ++c) {
+        const std::int32_t want = UserOf(c) != 0 ? UserOf(c) : ComputerId(c);
+        const UserRecord* seated = m_rules.Player(c);
+        if (seated && seated->userId == want)
+            continue;
+        if (seated)
+            m_rules.RemoveSeatedUser(seated->userId, true);
+        // The same user may still sit at another chair in the engine (he changed chairs).
+        m_rules.RemoveSeatedUser(want, true);
+        auto user = std::make_unique<UserRecord>();
+        user->userId = want;
+        user->score = m_scores[want];
+        user->deposit = kStartDeposit;
+        m_rules.AddUser(std::move(user));
+        m_rules.SeatPlayer(c, want);
+    }
+}
+
+// The deal ------------------------------------------------------------------------------------
+
+void GameTable::Advance()
+{
+    if (m_advancing)
+        return;
+    m_advancing = true;
+    for (int i = 0; i < kMaxSteps && Step(); ++i) {
+    }
+    m_advancing = false;
+}
+
+bool GameTable::Step()
+{
+    const std::uint32_t delay = m_options.computerDelayMs;
+    if (!m_running) {
+        for (int c = 0; c < kChairs; ++c) {
+            Chair& ch = m_chairs[static_cast<std::size_t>(c)];
+            if (ch.occupant == Occupant::kComputer && !ch.ready && Since(m_idleSince) >= delay) {
+                ch.ready = true;
+                m_link.NotifyTable(kNotifyReady, PlaceBody(PlaceOf(c)));
+                return true;
+            }
+        }
+        // Computers alone do not play: a deal needs one human at the table.
+        const bool human = std::any_of(m_chairs.begin(), m_chairs.end(), [](const Chair& ch) {
+            return ch.occupant == Occupant::kHuman && ch.online;
+        });
+        const bool allReady = std::all_of(m_chairs.begin(), m_chairs.end(), [](const Chair& ch) {
+            return ch.occupant != Occupant::kFree && ch.ready;
+        });
+        if (!human || !allReady)
+            return false;
+        StartDeal();
+        return m_running;
+    }
+
+    if (m_host.InExposurePhase()) {
+        for (int c = 0; c < kChairs; ++c) {
+            if (IsComputer(c) && !m_chairs[static_cast<std::size_t>(c)].exposed &&
+                Since(m_phaseSince) >= delay) {
+                ComputerExposes(c);
+                return true;
+            }
+        }
+        const std::uint32_t limit =
+            static_cast<std::uint32_t>(m_rules.Params().turnSeconds) * 1000 + kExposureGraceMs;
+        if (ExposureDecided() || Since(m_phaseSince) > limit) {
+            EndExposure();
+            return true;
+        }
+        return false;
+    }
+
+    const int chair = m_rules.GetCurrentChair();
+    if (!ValidChair(chair))
+        return false;
+    const std::uint32_t turnLimit =
+        static_cast<std::uint32_t>(m_rules.Params().turnSeconds) * 1000 + kTurnGraceMs;
+    const bool due =
+        IsComputer(chair) ? Since(m_turnSince) >= delay : Since(m_turnSince) > turnLimit;
+    return due && PlayFor(chair);
+}
+
+void GameTable::StartDeal()
+{
+    SyncEngineSeats();
+    for (int c = 0; c < kChairs; ++c)
+        m_rules.SetChairOption(c, m_options.roomOptions & kVariantBits);
+    int chair = -1;
+    for (Chair& ch : m_chairs)
+        ch.ready = false;
+    if (m_host.Start(OpenStart(), chair) != rules::START_OK)
+        return;
+    m_running = true;
+    ++m_dealsPlayed;
+    for (Chair& ch : m_chairs) {
+        ch.exposed = false;
+        ch.refusals = 0;
+        ch.exitRequests = 0;
+    }
+    m_forced = {};
+
+    // Each player gets his own hand; his lookers-on the same record without it.
+    for (int c = 0; c < kChairs; ++c) {
+        rules::GameStartRecord record;
+        m_rules.FillStartRecord(record, c, false);
+        m_link.NotifyChair(c, kNotifyGameStart, record.Write());
+        m_rules.FillStartRecord(record, c, true);
+        m_link.NotifyLookersOn(c, kNotifyGameStart, record.Write());
+        for (const std::int32_t looker : m_chairs[static_cast<std::size_t>(c)].lookersAllowed)
+            SendWatchedHand(c, looker);
+    }
+    const std::uint32_t now = GetTickCount();
+    m_phaseSince = now;
+    m_turnSince = now;
+    if (!m_host.InExposurePhase())
+        m_link.NotifyTable(kNotifyPlayStart, {});
+}
+
+bool GameTable::ExposureDecided() const
+{
+    // With only the jack of diamonds to expose, the other three never need a decision.
+    if (m_rules.Variant(rules::kVariantExposeJack))
+        return m_rules.ExposureState(CCardRules::ExposureIndex(rules::kJackOfDiamonds)) !=
+               rules::kExposureUndecided;
+    for (int i = 0; i < 4; ++i)
+        if (m_rules.ExposureState(i) == rules::kExposureUndecided)
+            return false;
+    return true;
+}
+
+void GameTable::ComputerExposes(int chair)
+{
+    m_chairs[static_cast<std::size_t>(chair)].exposed = true;
+    std::vector<std::int32_t> cards;
+    for (const int card : kSpecialCards) {
+        if (m_rules.Variant(rules::kVariantExposeJack) && card != rules::kJackOfDiamonds)
+            continue;
+        if (m_rules.ChairHoldsCard(chair, card) &&
+            m_rules.ExposureState(CCardRules::ExposureIndex(card)) == rules::kExposureUndecided)
+            cards.push_back(card);
+    }
+    if (!cards.empty() && m_host.Expose(chair, cards))
+        m_link.NotifyTable(kGameExpose, ExposeBody(PlaceOf(chair), cards, true));
+}
+
+void GameTable::EndExposure()
+{
+    m_host.FinishExposure();
+    m_turnSince = GetTickCount();
+    m_link.NotifyTable(kNotifyPlayStart, {});
+}
+
+bool GameTable::PlayFor(int chair)
+{
+    const bool opens = !m_rules.TrickUnderWay();
+    const rules::PlayOutcome outcome = m_host.AutoPlay(chair);
+    if (outcome.status != rules::PlayStatus::kAccepted &&
+        outcome.status != rules::PlayStatus::kForced)
+        return false;
+    Played(outcome, opens, -1);
+    return true;
+}
+
+void GameTable::Played(const rules::PlayOutcome& outcome, bool opensTrick, int requester)
+{
+    PlayNotice notice;
+    notice.userId = UserOf(outcome.chair);
+    notice.chair = outcome.chair;
+    notice.nextChair = outcome.nextChair;
+    notice.trickComplete = outcome.trickComplete ? 1 : 0;
+    notice.playType = outcome.type;
+    notice.cardsLeft = m_rules.CardsHeld(outcome.chair);
+    notice.opensTrick = opensTrick ? 1 : 0;
+    notice.cards = Cards(outcome.cards);
+    const Body body = PlayNoticeBody(notice);
+    if (requester >= 0)
+        NotifyAllBut(requester, kNotifyCardsPlayed, body);
+    else
+        m_link.NotifyTable(kNotifyCardsPlayed, body);
+
+    m_turnSince = GetTickCount();
+    for (Chair& ch : m_chairs)
+        ch.refusals = 0;
+    if (outcome.trickComplete) {
+        std::array<std::int32_t, 4> points{};
+        for (int c = 0; c < kChairs; ++c)
+            points[static_cast<std::size_t>(c)] = m_rules.Points(c);
+        m_link.NotifyTable(kNotifyTrickTaken, TrickTakenBody(outcome.nextChair, points));
+    }
+    if (m_host.DealOver())
+        CloseDeal();
+}
+
+void GameTable::CloseDeal()
+{
+    rules::GameResultRecord result;
+    m_host.Close(result, {});
+    m_running = false;
+    m_forced = {};
+    m_link.NotifyTable(kNotifyGameResult, result.Write());
+
+    // The framework's score update: count, four zero words, one entry per chair.
+    Body scores;
+    plat::ByteWriter w(scores);
+    w.WriteI32(kChairs);
+    w.WriteZeros(16);
+    for (int c = 0; c < kChairs; ++c) {
+        const UserRecord* p = m_rules.Player(c);
+        if (p)
+            m_scores[p->userId] = p->score;
+        w.WriteI32(UserOf(c));
+        w.WriteI32(c);
+        w.WriteI32(p ? p->score : 0);
+        w.WriteI32(p ? p->deposit : 0);
+        w.WriteI32(p ? p->levelTitle : 0);
+        w.WriteZeros(32);
+    }
+    m_link.NotifyTable(kNotifyScores, scores);
+
+    for (int c = 0; c < kChairs; ++c) {
+        const Chair& ch = m_chairs[static_cast<std::size_t>(c)];
+        if (ch.occupant == Occupant::kHuman && !ch.online)
+            FreeChair(c);
+    }
+    m_idleSince = GetTickCount();
+}
+
+std::vector<std::int32_t> GameTable::HandOf(int chair) const
+{
+    std::int32_t hand[rules::kListSize];
+    const int n = m_rules.HandOfChair(chair, hand, rules::kListSize);
+    return {hand, hand + n};
+}
+
+void GameTable::SendWatchedHand(int chair, std::int32_t lookerOn)
+{
+    m_link.NotifyLookersOn(chair, kNotifyWatchedHand, WatchedHandBody(chair, HandOf(chair)),
+                           lookerOn);
+}
+
+std::vector<std::uint8_t> GameTable::Snapshot(int chair, bool lookOn) const
+{
+    if (!m_running || !ValidChair(chair))
+        return {};
+    rules::GameSnapshotRecord record;
+    m_rules.FillSnapshot(record, chair, lookOn);
+    return record.Write();
+}
+
+// Requests ------------------------------------------------------------------------------------
+
+bool GameTable::OnRequest(const Seat& from, int requestId, std::span<const std::uint8_t> body,
+                          int& code, std::vector<std::uint8_t>& reply)
+{
+    code = kOk;
+    switch (requestId) {
+    case kGamePlayCards:
+        code = Seated(from) ? Play(from, body, reply) : kRequestFailed;
+        break;
+    case kGameExpose:
+        if (Seated(from))
+            Expose(from.chair, body);
+        break;
+    case kGameAutoPlayTimeout:
+        // The server's own exposure clock decides; the report only ends the phase once it is out.
+        if (Seated(from) && InExposurePhase() &&
+            Since(m_phaseSince) >= static_cast<std::uint32_t>(m_rules.Params().turnSeconds) * 1000)
+            EndExposure();
+        break;
+    case kGameDealDone:
+        break;
+    case kGameAskSeeCards:
+        AskSeeCards(from);
+        break;
+    case kGameAllowSeeCards:
+        if (Seated(from))
+            AllowSeeCards(from, body);
+        break;
+    case kGameExitRequest:
+        if (Seated(from))
+            ExitRequest(from, body);
+        break;
+    case kGameExitReply:
+        if (Seated(from))
+            ExitReply(from, body);
+        break;
+    case kGameCallTrump:
+    case kGameBuryCards:
+        // No trump calling and no kitty in this game.
+        code = kRequestFailed;
+        break;
+    default:
+        return false;
+    }
+    Advance();
+    return true;
+}
+
+int GameTable::Play(const Seat& from, std::span<const std::uint8_t> body,
+                    std::vector<std::uint8_t>& reply)
+{
+    rules::PlayRequestRecord record;
+    if (!record.Read(body))
+        return kRequestFailed;
+    const int chair = from.chair;
+    // No cards: another player's report that this chair's clock ran out. The table's own clock
+    // decides (Advance runs after every request).
+    if (record.cardCount == 0)
+        return kOk;
+    if (!m_running)
+        return kRequestFailed;
+    const std::vector<std::int32_t> cards(record.cards, record.cards + record.cardCount);
+
+    auto& forced = m_forced[static_cast<std::size_t>(chair)];
+    if (forced && forced->cards == cards) {
+        reply = TwoInts(forced->nextChair, forced->trickComplete ? 1 : 0);
+        forced.reset();
+        return kOk;
+    }
+    forced.reset();
+
+    std::int32_t list[rules::kListSize];
+    rules::FillMinusOne(list, rules::kListSize);
+    std::copy(cards.begin(), cards.end(), list);
+    if (m_host.InExposurePhase() || chair != m_rules.GetCurrentChair() ||
+        !m_rules.ChairHoldsCards(chair, list, rules::kListSize))
+        return kRequestFailed;
+
+    const bool opens = !m_rules.TrickUnderWay();
+    const rules::PlayOutcome outcome = m_host.Play(chair, cards);
+    switch (outcome.status) {
+    case rules::PlayStatus::kAccepted:
+        reply = TwoInts(outcome.nextChair, outcome.trickComplete ? 1 : 0);
+        Played(outcome, opens, chair);
+        return kOk;
+    case rules::PlayStatus::kForced: {
+        // The others see the throw that failed, then the cards it was beaten down to.
+        PlayNotice shown;
+        shown.userId = UserOf(chair);
+        shown.chair = chair;
+        shown.cards = cards;
+        NotifyAllBut(chair, kNotifyShowCards, PlayNoticeBody(shown));
+        const std::vector<std::int32_t> played = Cards(outcome.cards);
+        reply = ReplacementBody(PlaceOf(chair), played);
+        Played(outcome, opens, chair);
+        if (m_running)
+            forced = ForcedPlay{played, outcome.nextChair, outcome.trickComplete};
+        return kPlayReplaced;
+    }
+    case rules::PlayStatus::kRefused: {
+        Chair& ch = m_chairs[static_cast<std::size_t>(chair)];
+        if (++ch.refusals > kMaxReplacements)
+            return kRequestFailed;
+        std::int32_t choice[rules::kListSize];
+        std::int32_t type = 0;
+        std::int32_t count = 0;
+        m_rules.MakeAutoPlay(chair, choice, type, count);
+        count = std::clamp(count, 0, 13);
+        reply = ReplacementBody(PlaceOf(chair), std::span<const std::int32_t>(choice, count));
+        return kPlayReplaced;
+    }
+    case rules::PlayStatus::kNotAllowed:
+        break;
+    }
+    return kRequestFailed;
+}
+
+void GameTable::Expose(int chair, std::span<const std::uint8_t> body)
+{
+    ExposeRequest request;
+    if (!InExposurePhase() || !ReadExposeRequest(body, request))
+        return;
+    if (request.shown) {
+        if (!m_host.Expose(chair, request.cards))
+            return;
+    } else {
+        // Declining: each named card a special card the chair holds, undecided, named once.
+        for (std::size_t i = 0; i < request.cards.size(); ++i) {
+            const int card = request.cards[i];
+            const int index = CCardRules::ExposureIndex(card);
+            if (index < 0 || !m_rules.ChairHoldsCard(chair, card) ||
+                m_rules.ExposureState(index) != rules::kExposureUndecided ||
+                std::find(request.cards.begin(), request.cards.begin() + static_cast<long>(i),
+                          card) != request.cards.begin() + static_cast<long>(i))
+                return;
+        }
+        for (const int card : request.cards)
+            m_rules.SetExposure(CCardRules::ExposureIndex(card), rules::kExposureDeclined, chair);
+    }
+    m_link.NotifyTable(kGameExpose, ExposeBody(PlaceOf(chair), request.cards, request.shown));
+}
+
+void GameTable::AskSeeCards(const Seat& from)
+{
+    if (!from.lookOn || !ValidChair(from.chair))
+        return;
+    const int chair = from.chair;
+    Chair& ch = m_chairs[static_cast<std::size_t>(chair)];
+    if (ch.occupant == Occupant::kComputer) {
+        // Computers let everybody look.
+        ch.lookersAllowed.insert(from.userId);
+        m_link.NotifyLookersOn(chair, kNotifySeeCardsPermission,
+                               PermissionBody(PlaceOf(chair), from.userId, true), from.userId);
+        if (m_running)
+            SendWatchedHand(chair, from.userId);
+        return;
+    }
+    if (ch.occupant == Occupant::kHuman && ch.online)
+        m_link.NotifyChair(chair, kGameAskSeeCards,
+                           PlaceBody({from.userId, m_options.roomId, m_tableNo, chair}));
+}
+
+void GameTable::AllowSeeCards(const Seat& from, std::span<const std::uint8_t> body)
+{
+    std::int32_t looker = 0;
+    std::int32_t allow = 0;
+    if (!BodyInt(body, 16, looker) || !BodyInt(body, 20, allow) || looker == 0)
+        return;
+    const int chair = from.chair;
+    Chair& ch = m_chairs[static_cast<std::size_t>(chair)];
+    if (allow != 0)
+        ch.lookersAllowed.insert(looker);
+    else
+        ch.lookersAllowed.erase(looker);
+    const Body notice = PermissionBody(PlaceOf(chair), looker, allow != 0);
+    m_link.NotifyChair(chair, kNotifySeeCardsPermission, notice);
+    m_link.NotifyLookersOn(chair, kNotifySeeCardsPermission, notice, looker);
+    if (allow != 0 && m_running)
+        SendWatchedHand(chair, looker);
+}
+
+void GameTable::ExitRequest(const Seat& from, std::span<const std::uint8_t> body)
+{
+    Chair& ch = m_chairs[static_cast<std::size_t>(from.chair)];
+    if (!m_running || body.size() < kPlaceSize || ch.exitRequests >= kMaxExitRequests)
+        return;
+    ++ch.exitRequests;
+    m_rules.AddExitRequest(from.chair);
+    NotifyAllBut(from.chair, kGameExitRequest,
+                 ExitRequestBody(PlaceOf(from.chair), body.subspan(kPlaceSize)));
+}
+
+void GameTable::ExitReply(const Seat& from, std::span<const std::uint8_t> body)
+{
+    std::int32_t requester = 0;
+    std::int32_t agree = 0;
+    if (!BodyInt(body, 16, requester) || !BodyInt(body, 20, agree))
+        return;
+    const bool known = std::any_of(m_chairs.begin(), m_chairs.end(), [&](const Chair& ch) {
+        return ch.occupant == Occupant::kHuman && ch.userId == requester;
+    });
+    if (known && requester != UserOf(from.chair))
+        m_link.NotifyTable(kGameExitReply,
+                           ExitReplyBody(PlaceOf(from.chair), requester, agree != 0));
+}
+
+} // namespace srv

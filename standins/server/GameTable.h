@@ -1,0 +1,127 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <vector>
+
+#include "rules/CardRules.h"
+#include "rules/DealHost.h"
+#include "standins/server/GameMessages.h"
+#include "standins/server/ServerTable.h"
+
+// The card game at one table of the stand-in server. The rules engine decides every play, the
+// deal's course and the settlement (through rules::DealHost, which fixes the order of the engine's
+// calls); this class keeps who sits where, the turn clock, the computer players, the lookers-on's
+// permissions, and turns every step into the game's notifications.
+//
+// A chair is free, held by a human (connected or not) or by a computer. A human who drops in the
+// middle of a deal keeps his chair: the table plays for him when his clock runs out, and when he
+// enters again he takes the deal up from the snapshot of his enter reply.
+namespace srv
+{
+
+struct GameTableOptions {
+    int roomId = 0;
+    // Bits 0x10, 0x20 and 0x40 switch the game's variants on for every chair.
+    int roomOptions = 0;
+    // Free chairs are taken by computer players.
+    bool computers = true;
+    // How long a computer player waits before each step (0 in tests).
+    std::uint32_t computerDelayMs = 1500;
+};
+
+class GameTable : public TableGame
+{
+public:
+    GameTable(int tableNo, TableLink& link, const GameTableOptions& options);
+    ~GameTable() override;
+
+    bool IsRunning() const override { return m_running; }
+    bool OnRequest(const Seat& from, int requestId, std::span<const std::uint8_t> body, int& code,
+                   std::vector<std::uint8_t>& reply) override;
+    void OnReady(int chair) override;
+    void OnSeated(int chair) override;
+    void OnLeft(int chair) override;
+    std::vector<std::uint8_t> Snapshot(int chair, bool lookOn) const override;
+    void OnTick() override { Advance(); }
+
+    // Read access for the server's tools and the tests.
+    const CCardRules& Rules() const { return m_rules; }
+    bool IsComputer(int chair) const;
+    bool InExposurePhase() const { return m_running && m_host.InExposurePhase(); }
+    int DealsPlayed() const { return m_dealsPlayed; }
+
+private:
+    enum class Occupant { kFree, kHuman, kComputer };
+    struct Chair {
+        Occupant occupant = Occupant::kFree;
+        bool online = false;  // a human's connection is at the table
+        bool ready = false;   // ready for the next deal
+        bool exposed = false; // a computer made its exposure choice this deal
+        std::int32_t userId = 0;
+        int refusals = 0;                      // refused plays in the current turn
+        int exitRequests = 0;                  // in the current deal
+        std::set<std::int32_t> lookersAllowed; // lookers-on who may see the hand
+    };
+    // A beaten throw is played at once; the player's client then sends the forced cards again,
+    // which is answered as the accepted play.
+    struct ForcedPlay {
+        std::vector<std::int32_t> cards;
+        int nextChair = -1;
+        bool trickComplete = false;
+    };
+
+    // Runs whatever is due: computers' readiness and moves, starting a deal, the turn clock and
+    // the end of the exposure phase. Called after every event and by the clock.
+    void Advance();
+    bool Step();
+    void StartDeal();
+    void EndExposure();
+    void CloseDeal();
+    // Applies one play and tells the table; `requester` is the chair whose request made it (its
+    // player already knows through the reply), -1 when the table played.
+    void Played(const rules::PlayOutcome& outcome, bool opensTrick, int requester);
+    bool PlayFor(int chair);
+    void ComputerExposes(int chair);
+    bool ExposureDecided() const;
+
+    int Play(const Seat& from, std::span<const std::uint8_t> body,
+             std::vector<std::uint8_t>& reply);
+    void Expose(int chair, std::span<const std::uint8_t> body);
+    void AskSeeCards(const Seat& from);
+    void AllowSeeCards(const Seat& from, std::span<const std::uint8_t> body);
+    void ExitRequest(const Seat& from, std::span<const std::uint8_t> body);
+    void ExitReply(const Seat& from, std::span<const std::uint8_t> body);
+
+    void SyncEngineSeats();
+    void FreeChair(int chair);
+    void SendWatchedHand(int chair, std::int32_t lookerOn);
+    std::vector<std::int32_t> HandOf(int chair) const;
+    Place PlaceOf(int chair) const;
+    std::int32_t UserOf(int chair) const;
+    // To every player and looker-on except the player seated at `except`.
+    void NotifyAllBut(int except, int id, std::span<const std::uint8_t> body);
+    bool Seated(const Seat& from) const;
+    std::uint32_t Since(std::uint32_t stamp) const;
+
+    const int m_tableNo;
+    TableLink& m_link;
+    const GameTableOptions m_options;
+    CCardRules m_rules;
+    rules::DealHost m_host{m_rules};
+    std::array<Chair, kChairs> m_chairs{};
+    std::array<std::optional<ForcedPlay>, kChairs> m_forced{};
+    std::map<std::int32_t, std::int32_t> m_scores; // by user id, across deals
+    bool m_running = false;
+    int m_dealsPlayed = 0;
+    std::uint32_t m_turnSince = 0;  // when the current chair got the turn
+    std::uint32_t m_phaseSince = 0; // when the exposure phase began
+    std::uint32_t m_idleSince = 0;  // when the table last changed between deals
+    bool m_advancing = false;
+};
+
+} // namespace srv

@@ -1,0 +1,642 @@
+#include "standins/server/GameTable.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/Paths.h"
+#include "platform/core/Random.h"
+#include "platform/core/Tick.h"
+#include "rules/DealRecords.h"
+#include "standins/server/GameServer.h"
+#include "tests/platform/core/TempDir.h"
+#include "tests/standins/server/ServerFixture.h"
+
+using srvtest::EnterBody;
+using srvtest::IntAt;
+using srvtest::Sent;
+
+namespace
+{
+
+constexpr std::uint32_t kTurnOutMs = 22001; // turn time 20 s and the table's 2 s of grace
+
+std::vector<std::uint8_t> PlayBody(std::int32_t user, int chair, const std::vector<int>& cards)
+{
+    rules::PlayRequestRecord r;
+    r.userId = user;
+    r.roomId = 3001;
+    r.chair = chair;
+    r.cardCount = static_cast<std::int32_t>(cards.size());
+    std::copy(cards.begin(), cards.end(), r.cards);
+    return r.Write();
+}
+
+std::vector<int> CardsAt(const std::vector<std::uint8_t>& body, std::size_t countAt)
+{
+    std::vector<int> cards;
+    for (int i = 0; i < IntAt(body, countAt); ++i)
+        cards.push_back(IntAt(body, countAt + 4 + 4 * static_cast<std::size_t>(i)));
+    return cards;
+}
+
+// The stand-in server without sockets, every table a GameTable whose computers act at once; the
+// clock is the test's.
+class GameTableTest : public testing::Test
+{
+protected:
+    GameTableTest()
+    {
+        plat::SeedRandom(20261218);
+        plat::SetTickSource([this] { return now; });
+    }
+    ~GameTableTest() override { plat::SetTickSource({}); }
+
+    void Open(int roomOptions, bool computers = true)
+    {
+        srv::ServerOptions options;
+        options.tables = 1;
+        options.makeGame = [this, roomOptions, computers](int t, srv::TableLink& link) {
+            srv::GameTableOptions o;
+            o.roomId = 3001;
+            o.roomOptions = roomOptions;
+            o.computers = computers;
+            o.computerDelayMs = 0;
+            auto game = std::make_unique<srv::GameTable>(t, link, o);
+            table = game.get();
+            return game;
+        };
+        server = std::make_unique<srv::GameServer>(std::move(options), outbox);
+    }
+
+    // Connects client `user` (its client id is the user id) and enters chair; the enter reply.
+    Sent Enter(std::int32_t user, int chair, bool lookOn = false)
+    {
+        server->OnConnected(static_cast<srv::ClientId>(user));
+        return Ask(user, srv::kEnterGame, EnterBody(user, 0, chair, lookOn ? 1 : 0));
+    }
+    Sent Ask(std::int32_t user, int id, const std::vector<std::uint8_t>& body)
+    {
+        const std::size_t from = outbox.sent.size();
+        server->OnRequest(static_cast<srv::ClientId>(user), ++messageId, true, id, body);
+        for (std::size_t i = from; i < outbox.sent.size(); ++i)
+            if (outbox.sent[i].reply)
+                return outbox.sent[i];
+        ADD_FAILURE() << "no reply to " << id;
+        return {};
+    }
+    void Tell(std::int32_t user, int id, const std::vector<std::uint8_t>& body)
+    {
+        server->OnRequest(static_cast<srv::ClientId>(user), ++messageId, false, id, body);
+    }
+    void Pass(std::uint32_t ms)
+    {
+        now += ms;
+        server->Tick();
+    }
+
+    // Seats users 101 + c at the chairs, makes them ready and checks that the deal began.
+    void Start(std::initializer_list<int> chairs)
+    {
+        for (const int c : chairs)
+            ASSERT_EQ(Enter(101 + c, c).number, srv::kEnterOk);
+        for (const int c : chairs)
+            Tell(101 + c, srv::kReady, {});
+        ASSERT_TRUE(table->IsRunning());
+    }
+
+    // What one client was told, in order.
+    std::vector<Sent> Received(std::int32_t user) const
+    {
+        std::vector<Sent> out;
+        for (const Sent& s : outbox.sent)
+            if (s.client == static_cast<srv::ClientId>(user))
+                out.push_back(s);
+        return out;
+    }
+    std::vector<Sent> Notices(std::int32_t user, int id) const
+    {
+        std::vector<Sent> out;
+        for (const Sent& s : Received(user))
+            if (!s.reply && s.number == id)
+                out.push_back(s);
+        return out;
+    }
+
+    // The scripted player's hand: the cards of his latest start record (or of the snapshot his
+    // enter reply carried), less every play of his chair he was told of or made himself.
+    std::vector<int> Hand(std::int32_t user, int chair) const
+    {
+        std::vector<int> hand;
+        std::size_t base = 0;
+        const auto take = [&](const std::vector<std::uint8_t>& body, std::size_t at) {
+            hand.clear();
+            for (int i = 0; i < 13; ++i)
+                if (const int c = IntAt(body, at + 4 * static_cast<std::size_t>(i)); c >= 0)
+                    hand.push_back(c);
+        };
+        for (std::size_t i = 0; i < outbox.sent.size(); ++i) {
+            const Sent& s = outbox.sent[i];
+            if (s.client != static_cast<srv::ClientId>(user))
+                continue;
+            if (!s.reply && s.number == srv::kNotifyGameStart) {
+                take(s.body, 64);
+                base = i;
+            } else if (s.reply && s.number == srv::kEnterOk &&
+                       s.body.size() == rules::GameSnapshotRecord::kSize) {
+                take(s.body, 628);
+                base = i;
+            } else if (!s.reply && s.number == srv::kNotifyCardsPlayed &&
+                       IntAt(s.body, 4) == chair) {
+                for (const int c : CardsAt(s.body, 80))
+                    std::erase(hand, c);
+            }
+        }
+        if (const auto own = m_ownPlays.find(user); own != m_ownPlays.end())
+            for (const auto& [at, cards] : own->second)
+                if (at > base)
+                    for (const int c : cards)
+                        std::erase(hand, c);
+        return hand;
+    }
+
+    // The player plays the first card of his hand, and the cards the server names instead when it
+    // refuses that; the code of the last reply.
+    int PlayTurn(std::int32_t user, int chair)
+    {
+        std::vector<int> cards = {Hand(user, chair).front()};
+        for (int tries = 0; tries < 4; ++tries) {
+            const Sent r = Ask(user, srv::kGamePlayCards, PlayBody(user, chair, cards));
+            if (r.number == srv::kOk) {
+                EXPECT_EQ(r.body.size(), 8u);
+                m_ownPlays[user].push_back({outbox.sent.size(), cards});
+                return r.number;
+            }
+            if (r.number != srv::kPlayReplaced)
+                return r.number;
+            cards = CardsAt(r.body, 16);
+        }
+        return -1;
+    }
+
+    // Seated players play their turns until the deal is over; the others are computers.
+    void PlayDeal(const std::map<int, std::int32_t>& humans)
+    {
+        for (int step = 0; step < 200 && table->IsRunning(); ++step) {
+            if (table->InExposurePhase()) {
+                Pass(kTurnOutMs + 2000);
+                continue;
+            }
+            const int chair = table->Rules().GetCurrentChair();
+            const auto human = humans.find(chair);
+            ASSERT_NE(human, humans.end()) << "computers must not wait";
+            ASSERT_EQ(PlayTurn(human->second, chair), srv::kOk);
+        }
+        ASSERT_FALSE(table->IsRunning());
+    }
+    std::uint32_t now = 1000;
+    std::int32_t messageId = 0;
+    srvtest::RecordingOutbox outbox;
+    std::unique_ptr<srv::GameServer> server;
+    srv::GameTable* table = nullptr;
+    // Each accepted play of a scripted player, with the size of the outbox when it was made.
+    std::map<std::int32_t, std::vector<std::pair<std::size_t, std::vector<int>>>> m_ownPlays;
+};
+
+// A looker-on of chair 0 sees everything the table does, in order.
+struct DealLog {
+    std::vector<int> order; // notification ids
+    std::vector<int> played;
+    int tricks = 0;
+    int completedFlags = 0;
+    rules::GameResultRecord result;
+};
+
+DealLog ReadLog(const std::vector<Sent>& received)
+{
+    DealLog log;
+    for (const Sent& s : received) {
+        if (s.reply)
+            continue;
+        log.order.push_back(s.number);
+        if (s.number == srv::kNotifyCardsPlayed) {
+            for (const int c : CardsAt(s.body, 80))
+                log.played.push_back(c);
+            log.completedFlags += IntAt(s.body, 12);
+        }
+        if (s.number == srv::kNotifyTrickTaken)
+            ++log.tricks;
+        if (s.number == srv::kNotifyGameResult)
+            EXPECT_TRUE(log.result.Read(s.body));
+    }
+    return log;
+}
+
+class WholeDeal : public GameTableTest, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P(WholeDeal, OneHumanThreeComputersAndALookerOn)
+{
+    Open(GetParam());
+    ASSERT_EQ(Enter(101, 2).number, srv::kEnterOk);
+    ASSERT_EQ(Enter(900, 2, true).number, srv::kEnterOk);
+    Tell(101, srv::kReady, {});
+    ASSERT_TRUE(table->IsRunning());
+    PlayDeal({{2, 101}});
+
+    const DealLog log = ReadLog(Received(900));
+    // The looker-on's start record has no hand; play starts after it and before every play.
+    const auto start = Notices(900, srv::kNotifyGameStart);
+    ASSERT_EQ(start.size(), 1u);
+    for (int i = 0; i < 13; ++i)
+        EXPECT_EQ(IntAt(start[0].body, 64 + 4 * static_cast<std::size_t>(i)), -1);
+    const auto at = [&](int id) {
+        return std::find(log.order.begin(), log.order.end(), id) - log.order.begin();
+    };
+    EXPECT_LT(at(srv::kNotifyGameStart), at(srv::kNotifyPlayStart));
+    EXPECT_LT(at(srv::kNotifyPlayStart), at(srv::kNotifyCardsPlayed));
+    // The result closes the deal, the score update follows it, and nothing of the deal after.
+    const auto result = at(srv::kNotifyGameResult);
+    ASSERT_LT(result + 1, static_cast<std::ptrdiff_t>(log.order.size()));
+    EXPECT_EQ(log.order[static_cast<std::size_t>(result) + 1], srv::kNotifyScores);
+    EXPECT_EQ(std::count(log.order.begin() + result, log.order.end(), srv::kNotifyCardsPlayed), 0);
+    // Every trick is reported once, right after the play that completed it.
+    EXPECT_EQ(log.tricks, log.completedFlags);
+    for (std::size_t i = 0; i + 1 < log.order.size(); ++i)
+        if (log.order[i] == srv::kNotifyTrickTaken)
+            EXPECT_EQ(log.order[i - 1], srv::kNotifyCardsPlayed);
+
+    // Every card is played once or is still in a hand at the end.
+    std::multiset<int> cards(log.played.begin(), log.played.end());
+    for (const auto& hand : log.result.remainingHands)
+        for (const int c : hand)
+            if (c >= 0)
+                cards.insert(c);
+    EXPECT_EQ(cards.size(), 52u);
+    EXPECT_EQ(std::set<int>(cards.begin(), cards.end()).size(), 52u);
+    EXPECT_EQ(log.played.size() % 4, 0u);
+
+    int sum = 0;
+    for (int c = 0; c < 4; ++c)
+        sum += log.result.scoreChange[c];
+    EXPECT_EQ(sum, 0);
+    EXPECT_EQ(log.result.resultFlags & rules::kResultOver, rules::kResultOver);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, WholeDeal, testing::Values(0, 0x10, 0x20, 0x40),
+                         [](const testing::TestParamInfo<int>& p) {
+                             return "Options" + std::to_string(p.param);
+                         });
+
+TEST_F(GameTableTest, FourHumansPlayTwoDealsAndTheHandsMatchTheSnapshot)
+{
+    Open(0, false);
+    for (int c = 0; c < 4; ++c)
+        ASSERT_EQ(Enter(101 + c, c).number, srv::kEnterOk);
+    for (int deal = 0; deal < 2; ++deal) {
+        for (int c = 0; c < 4; ++c)
+            Tell(101 + c, srv::kReady, {});
+        ASSERT_TRUE(table->IsRunning());
+        // Half way through, each player's snapshot agrees with what he was told.
+        for (int i = 0; i < 10; ++i) {
+            const int chair = table->Rules().GetCurrentChair();
+            ASSERT_EQ(PlayTurn(101 + chair, chair), srv::kOk);
+        }
+        for (int c = 0; c < 4; ++c) {
+            const Sent snap = Ask(101 + c, srv::kGameSnapshot, {});
+            ASSERT_EQ(snap.number, srv::kOk);
+            rules::GameSnapshotRecord r;
+            ASSERT_TRUE(r.Read(snap.body));
+            std::vector<int> hand = Hand(101 + c, c);
+            std::vector<int> snapHand;
+            for (const int card : r.hand)
+                if (card >= 0)
+                    snapHand.push_back(card);
+            std::sort(hand.begin(), hand.end());
+            std::sort(snapHand.begin(), snapHand.end());
+            EXPECT_EQ(snapHand, hand);
+            EXPECT_EQ(r.cardsHeld[c], static_cast<std::int32_t>(hand.size()));
+            const auto tricks = Notices(101 + c, srv::kNotifyTrickTaken);
+            ASSERT_FALSE(tricks.empty());
+            for (int p = 0; p < 4; ++p)
+                EXPECT_EQ(r.points[p],
+                          IntAt(tricks.back().body, 4 + 4 * static_cast<std::size_t>(p)));
+        }
+        std::map<int, std::int32_t> humans;
+        for (int c = 0; c < 4; ++c)
+            humans[c] = 101 + c;
+        PlayDeal(humans);
+    }
+    EXPECT_EQ(table->DealsPlayed(), 2);
+    // A player never hears of his own accepted plays again.
+    for (const Sent& s : Notices(101, srv::kNotifyCardsPlayed))
+        EXPECT_NE(IntAt(s.body, 4), 0);
+}
+
+TEST_F(GameTableTest, PlaysOutOfTurnOrOfCardsNotHeldAreRefusedAndChangeNothing)
+{
+    Open(0);
+    Start({0, 1});
+    // Let the computers move until one of the two humans is to play.
+    while (table->Rules().GetCurrentChair() > 1)
+        Pass(kTurnOutMs);
+    const int mover = table->Rules().GetCurrentChair();
+    const int other = 1 - mover;
+    const auto before = Ask(101 + mover, srv::kGameSnapshot, {}).body;
+
+    const std::vector<int> otherCard = {Hand(101 + other, other).front()};
+    struct Case {
+        const char* name;
+        std::int32_t user;
+        int chair; // what the body claims
+        std::vector<int> cards;
+    };
+    const Case cases[] = {
+        {"out of turn", 101 + other, other, otherCard},
+        {"out of turn, claiming the mover's chair",
+         101 + other,
+         mover,
+         {Hand(101 + other, other).front()}},
+        {"card held by another chair", 101 + mover, mover, otherCard},
+        {"the same card twice",
+         101 + mover,
+         mover,
+         {Hand(101 + mover, mover).front(), Hand(101 + mover, mover).front()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Sent r = Ask(c.user, srv::kGamePlayCards, PlayBody(c.user, c.chair, c.cards));
+        EXPECT_EQ(r.number, srv::kRequestFailed);
+        EXPECT_EQ(Ask(101 + mover, srv::kGameSnapshot, {}).body, before);
+    }
+    // A body that is not a play record at all.
+    EXPECT_EQ(Ask(101 + mover, srv::kGamePlayCards, {1, 2, 3}).number, srv::kRequestFailed);
+    EXPECT_EQ(Ask(101 + mover, srv::kGameSnapshot, {}).body, before);
+    // The trump and kitty requests of other games are refused.
+    EXPECT_EQ(Ask(101 + mover, srv::kGameCallTrump, std::vector<std::uint8_t>(48)).number,
+              srv::kRequestFailed);
+    EXPECT_EQ(Ask(101 + mover, srv::kGameBuryCards, std::vector<std::uint8_t>(160)).number,
+              srv::kRequestFailed);
+}
+
+TEST_F(GameTableTest, AnIllegalFollowIsAnsweredWithTheCardsToPlay)
+{
+    Open(0, false);
+    Start({0, 1, 2, 3});
+    // The first lead must be the two of clubs alone; anything else is replaced by it.
+    const int leader = table->Rules().GetCurrentChair();
+    std::vector<int> hand = Hand(101 + leader, leader);
+    std::erase(hand, rules::kTwoOfClubs);
+    const Sent r =
+        Ask(101 + leader, srv::kGamePlayCards, PlayBody(101 + leader, leader, {hand[0]}));
+    ASSERT_EQ(r.number, srv::kPlayReplaced);
+    EXPECT_EQ(IntAt(r.body, 0), 101 + leader);
+    EXPECT_EQ(IntAt(r.body, 12), leader);
+    EXPECT_EQ(CardsAt(r.body, 16), std::vector<int>{rules::kTwoOfClubs});
+    EXPECT_EQ(table->Rules().GetCurrentChair(), leader);
+    EXPECT_EQ(
+        Ask(101 + leader, srv::kGamePlayCards, PlayBody(101 + leader, leader, {rules::kTwoOfClubs}))
+            .number,
+        srv::kOk);
+}
+
+TEST_F(GameTableTest, ABeatenThrowIsShownAndItsForcedCardsPlayedOnTheResend)
+{
+    // A fixed deal: chair 0 leads the two of clubs, chair 1 takes it with the ace and then throws
+    // the king and queen of diamonds, which chair 2 beats with the ace.
+    const int hands[4][13] = {{13, 14, 15, 16, 0, 1, 2, 26, 27, 28, 39, 40, 41},
+                              {25, 11, 10, 17, 3, 4, 29, 30, 31, 42, 43, 44, 45},
+                              {12, 18, 19, 20, 5, 6, 32, 33, 34, 46, 47, 48, 49},
+                              {21, 22, 23, 24, 7, 8, 9, 35, 36, 37, 38, 50, 51}};
+    std::string total;
+    for (int round = 0; round < 13; ++round)
+        for (const int chair : {0, 3, 2, 1})
+            total += std::to_string(hands[chair][round]) + "|";
+    TempDir dir;
+    dir.Write("test.ini", "[Card]\nMade=1\nTotal=" + total + "\n");
+    plat::SetProgramDir(dir.Path());
+
+    Open(0, false);
+    Start({0, 1, 2, 3});
+    plat::SetProgramDir({});
+    ASSERT_EQ(table->Rules().GetCurrentChair(), 0);
+    ASSERT_EQ(Ask(101, srv::kGamePlayCards, PlayBody(101, 0, {13})).number, srv::kOk);
+    for (const int chair : {3, 2})
+        ASSERT_EQ(PlayTurn(101 + chair, chair), srv::kOk);
+    ASSERT_EQ(Ask(102, srv::kGamePlayCards, PlayBody(102, 1, {25})).number, srv::kOk);
+    ASSERT_EQ(table->Rules().GetCurrentChair(), 1);
+
+    const Sent r = Ask(102, srv::kGamePlayCards, PlayBody(102, 1, {11, 10}));
+    ASSERT_EQ(r.number, srv::kPlayReplaced);
+    const std::vector<int> forced = CardsAt(r.body, 16);
+    ASSERT_EQ(forced.size(), 1u);
+    EXPECT_TRUE(forced[0] == 10 || forced[0] == 11);
+    // The others saw the throw, then the forced card; the thrower hears of neither.
+    const auto shown = Notices(101, srv::kNotifyShowCards);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(IntAt(shown[0].body, 4), 1);
+    EXPECT_EQ(CardsAt(shown[0].body, 80), (std::vector<int>{11, 10}));
+    const auto played = Notices(101, srv::kNotifyCardsPlayed);
+    EXPECT_EQ(CardsAt(played.back().body, 80), forced);
+    EXPECT_EQ(IntAt(played.back().body, 60), 1);
+    EXPECT_TRUE(Notices(102, srv::kNotifyShowCards).empty());
+
+    // The client plays the named card; the reply is that of the forced play.
+    const Sent resend = Ask(102, srv::kGamePlayCards, PlayBody(102, 1, forced));
+    ASSERT_EQ(resend.number, srv::kOk);
+    EXPECT_EQ(IntAt(resend.body, 0), IntAt(played.back().body, 8));
+    EXPECT_EQ(IntAt(resend.body, 0), table->Rules().GetCurrentChair());
+    EXPECT_EQ(table->Rules().CardsHeld(1), 11);
+}
+
+TEST_F(GameTableTest, APlayerWhoLetsHisClockRunOutIsPlayedFor)
+{
+    Open(0);
+    Start({0});
+    ASSERT_EQ(table->Rules().GetCurrentChair(), 0) << "computers play at once";
+    const std::size_t handBefore = Hand(101, 0).size();
+
+    Pass(kTurnOutMs - 1001);
+    EXPECT_EQ(table->Rules().GetCurrentChair(), 0);
+    // Another player's report does not shorten the clock.
+    Tell(101, srv::kGamePlayCards, PlayBody(101, 0, {}));
+    EXPECT_EQ(table->Rules().GetCurrentChair(), 0);
+    Pass(1001);
+    const auto mine = Notices(101, srv::kNotifyCardsPlayed);
+    ASSERT_FALSE(mine.empty());
+    bool playedFor = false;
+    for (const Sent& s : mine)
+        playedFor = playedFor || IntAt(s.body, 4) == 0;
+    EXPECT_TRUE(playedFor);
+    EXPECT_EQ(Hand(101, 0).size(), handBefore - 1);
+}
+
+TEST_F(GameTableTest, ADroppedPlayerIsPlayedForAndResumesFromHisEnterReply)
+{
+    Open(0);
+    Start({0, 1});
+    server->OnDisconnected(101);
+
+    // The deal goes on: chair 0 is played for at its time-outs, chair 1 plays himself.
+    for (int step = 0; step < 12 && table->IsRunning(); ++step) {
+        if (table->Rules().GetCurrentChair() == 1)
+            ASSERT_EQ(PlayTurn(102, 1), srv::kOk);
+        else
+            Pass(kTurnOutMs);
+    }
+    ASSERT_TRUE(table->IsRunning());
+    const int heldBefore = table->Rules().CardsHeld(0);
+    ASSERT_LT(heldBefore, 13);
+
+    const Sent enter = Enter(101, 0);
+    ASSERT_EQ(enter.number, srv::kEnterOk);
+    rules::GameSnapshotRecord r;
+    ASSERT_TRUE(r.Read(enter.body));
+    EXPECT_EQ(r.cardsHeld[0], heldBefore);
+    EXPECT_EQ(std::count_if(std::begin(r.hand), std::end(r.hand), [](int c) { return c >= 0; }),
+              heldBefore);
+    // He plays on from the snapshot's hand.
+    while (table->IsRunning() && table->Rules().GetCurrentChair() != 0) {
+        if (table->Rules().GetCurrentChair() == 1)
+            ASSERT_EQ(PlayTurn(102, 1), srv::kOk);
+        else
+            Pass(kTurnOutMs);
+    }
+    if (table->IsRunning())
+        EXPECT_EQ(PlayTurn(101, 0), srv::kOk);
+}
+
+TEST_F(GameTableTest, LookersOnSeeTheHandOnlyWithThePlayersPermission)
+{
+    Open(0);
+    ASSERT_EQ(Enter(101, 0).number, srv::kEnterOk);
+    ASSERT_EQ(Enter(900, 0, true).number, srv::kEnterOk);
+    ASSERT_EQ(Enter(901, 0, true).number, srv::kEnterOk);
+    Tell(101, srv::kReady, {});
+    ASSERT_TRUE(table->IsRunning());
+    rules::GameSnapshotRecord looker;
+    ASSERT_TRUE(looker.Read(Ask(900, srv::kGameSnapshot, {}).body));
+    EXPECT_EQ(std::count(std::begin(looker.hand), std::end(looker.hand), -1), 13);
+
+    Tell(900, srv::kGameAskSeeCards, std::vector<std::uint8_t>(32));
+    const auto asked = Notices(101, srv::kGameAskSeeCards);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(IntAt(asked[0].body, 0), 900);
+
+    Tell(101, srv::kGameAllowSeeCards, srvtest::Body(40).I(16, 900).I(20, 1).b);
+    const auto hands = Notices(900, srv::kNotifyWatchedHand);
+    ASSERT_EQ(hands.size(), 1u);
+    EXPECT_EQ(IntAt(hands[0].body, 4), 0);
+    std::vector<int> shown = CardsAt(hands[0].body, 8);
+    std::vector<int> held = Hand(101, 0);
+    std::sort(shown.begin(), shown.end());
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(shown, held);
+    EXPECT_EQ(Notices(900, srv::kNotifySeeCardsPermission).size(), 1u);
+    // The other looker-on asked nothing and sees nothing.
+    EXPECT_TRUE(Notices(901, srv::kNotifyWatchedHand).empty());
+    EXPECT_TRUE(Notices(901, srv::kNotifySeeCardsPermission).empty());
+}
+
+TEST_F(GameTableTest, ExposuresAreEchoedAndEndThePhaseOnceEverySpecialCardIsDecided)
+{
+    Open(0x40, false);
+    Start({0, 1, 2, 3});
+    ASSERT_TRUE(table->InExposurePhase());
+    EXPECT_TRUE(Notices(101, srv::kNotifyPlayStart).empty());
+
+    const int specials[4] = {rules::kQueenOfSpades, rules::kJackOfDiamonds, rules::kTenOfClubs,
+                             rules::kAceOfHearts};
+    const auto holder = [&](int card) {
+        for (int c = 0; c < 4; ++c) {
+            const auto h = Hand(101 + c, c);
+            if (std::find(h.begin(), h.end(), card) != h.end())
+                return c;
+        }
+        return -1;
+    };
+    const auto expose = [&](int chair, int card, int shown) {
+        Tell(101 + chair, srv::kGameExpose,
+             srvtest::Body(56).I(12, 3).I(16, card).I(32, shown).I(36, 1).b);
+    };
+    // Refused: a card the chair does not hold, and a plain card.
+    const int q = holder(rules::kQueenOfSpades);
+    expose((q + 1) % 4, rules::kQueenOfSpades, 1);
+    const auto qHand = Hand(101 + q, q);
+    const auto plain = std::find_if(qHand.begin(), qHand.end(),
+                                    [](int c) { return CCardRules::ExposureIndex(c) < 0; });
+    ASSERT_NE(plain, qHand.end());
+    expose(q, *plain, 1);
+    EXPECT_TRUE(Notices(101, srv::kGameExpose).empty());
+
+    expose(q, rules::kQueenOfSpades, 1);
+    const auto echoed = Notices(101, srv::kGameExpose);
+    ASSERT_EQ(echoed.size(), 1u);
+    EXPECT_EQ(IntAt(echoed[0].body, 0), 101 + q);
+    EXPECT_EQ(IntAt(echoed[0].body, 12), q);
+    EXPECT_EQ(IntAt(echoed[0].body, 16), rules::kQueenOfSpades);
+    EXPECT_EQ(IntAt(echoed[0].body, 32), 1);
+    EXPECT_EQ(table->Rules().ExposureState(0), rules::kExposed);
+    // Exposing it again is refused.
+    expose(q, rules::kQueenOfSpades, 1);
+    EXPECT_EQ(Notices(101, srv::kGameExpose).size(), 1u);
+
+    for (int i = 1; i < 4; ++i)
+        expose(holder(specials[i]), specials[i], 0);
+    EXPECT_FALSE(table->InExposurePhase());
+    EXPECT_EQ(Notices(101, srv::kNotifyPlayStart).size(), 1u);
+    EXPECT_EQ(Notices(101, srv::kGameExpose).size(), 4u);
+}
+
+TEST_F(GameTableTest, TheExposurePhaseEndsWhenItsClockRunsOut)
+{
+    Open(0x20);
+    ASSERT_EQ(Enter(101, 0).number, srv::kEnterOk);
+    Tell(101, srv::kReady, {});
+    const auto jack = Hand(101, 0);
+    if (std::find(jack.begin(), jack.end(), rules::kJackOfDiamonds) != jack.end()) {
+        // The human holds the only card that may be exposed; his report alone ends nothing yet.
+        ASSERT_TRUE(table->InExposurePhase());
+        Tell(101, srv::kGameAutoPlayTimeout, std::vector<std::uint8_t>(56));
+        EXPECT_TRUE(table->InExposurePhase());
+        Pass(20000);
+        Tell(101, srv::kGameAutoPlayTimeout, std::vector<std::uint8_t>(56));
+        EXPECT_FALSE(table->InExposurePhase());
+    } else {
+        // A computer holds it and exposes it at once.
+        EXPECT_FALSE(table->InExposurePhase());
+        EXPECT_EQ(table->Rules().ExposureState(1), rules::kExposed);
+    }
+    EXPECT_EQ(Notices(101, srv::kNotifyPlayStart).size(), 1u);
+}
+
+TEST_F(GameTableTest, ExitRequestsReachTheOthersAtMostTwicePerDeal)
+{
+    Open(0);
+    Start({0, 1});
+    // The body's ids are the client's to claim and the server's to ignore.
+    const auto request = srvtest::Body(80).I(0, 555).I(12, 3).T(16, "let me go").b;
+    for (int i = 0; i < 3; ++i)
+        Tell(101, srv::kGameExitRequest, request);
+    const auto got = Notices(102, srv::kGameExitRequest);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(IntAt(got[0].body, 0), 101);
+    EXPECT_EQ(IntAt(got[0].body, 12), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(got[0].body.data() + 16)), "let me go");
+    EXPECT_TRUE(Notices(101, srv::kGameExitRequest).empty());
+    rules::GameSnapshotRecord r;
+    ASSERT_TRUE(r.Read(Ask(101, srv::kGameSnapshot, {}).body));
+    EXPECT_EQ(r.exitRequests[0], 2);
+
+    Tell(102, srv::kGameExitReply, srvtest::Body(40).I(16, 101).I(20, 1).b);
+    const auto replies = Notices(101, srv::kGameExitReply);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(IntAt(replies[0].body, 0), 102);
+    EXPECT_EQ(IntAt(replies[0].body, 16), 101);
+    EXPECT_EQ(IntAt(replies[0].body, 20), 1);
+}
+
+} // namespace
