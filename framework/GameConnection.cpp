@@ -5,6 +5,7 @@
 
 #include "framework/GameHost.h"
 #include "platform/core/Profile.h"
+#include "platform/core/Text.h"
 #include "platform/core/Tick.h"
 
 namespace
@@ -17,11 +18,12 @@ static_assert(sizeof kGreeting == 21);
 constexpr int kConnectTimeoutS = 10;
 constexpr DWORD kGreetingWaitMs = 10000;
 
-template <std::size_t N> void CopyField(char (&field)[N], const std::string& text)
+// Cut on a character boundary: the hall stores these texts in GBK.
+template <std::size_t N> void CopyField(char (&field)[N], std::string_view text)
 {
-    const std::size_t n = std::min(text.size(), N - 1);
-    std::memcpy(field, text.data(), n);
-    std::memset(field + n, 0, N - n);
+    const std::string_view cut = plat::CutGbk(text, N - 1);
+    std::memcpy(field, cut.data(), cut.size());
+    std::memset(field + cut.size(), 0, N - cut.size());
 }
 
 struct CodeText {

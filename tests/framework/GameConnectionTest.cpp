@@ -92,14 +92,15 @@ TEST(CGameConnection, ProxySettingsDefaultsAndCuts)
     EXPECT_EQ(connection.GetProxyHost(), "");
 
     dir.Write("DedeVere.ini", "[PROXY]\nNeed=1\nPort=3128\nSock=4\nHost=" + std::string(40, 'h') +
-                                  "\nUser=joe\npwd=secret\n");
+                                  "\nUser=" + std::string(30, 'u') + "\xB0\xA1\npwd=secret\n");
     connection.ReadProxySettings(dir.File("DedeVere.ini"));
     const GameProxySettings& p = connection.ProxySettings();
     EXPECT_EQ(p.need, 1);
     EXPECT_EQ(p.port, 3128);
     EXPECT_EQ(p.sock, 4);
     EXPECT_EQ(connection.GetProxyHost(), std::string(31, 'h'));
-    EXPECT_STREQ(p.user, "joe");
+    // A two-byte character that would end past 31 bytes is left out whole.
+    EXPECT_EQ(std::string(p.user), std::string(30, 'u'));
     EXPECT_STREQ(p.pwd, "secret");
 }
 
