@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/GameCodes.h"
 #include "net/OxtSocket.h"
 #include "net/ProxyConnectSocket.h"
 #include "platform/core/DeploymentSettings.h"
@@ -14,51 +15,6 @@ namespace fw
 {
 class GameHost;
 }
-
-// Reply codes of the game server, and the two the request call makes itself.
-constexpr int RC_SUCCESS = 10;
-constexpr int RC_OBJECT_MISSING = 1000;
-constexpr int RC_OBJECT_EXISTS = 1001;
-constexpr int RC_REQUEST_FAILED = 1010;
-constexpr int RC_WRONG_ANSWER = 1011;
-constexpr int RC_REQUEST_TIMEOUT = 1030;
-constexpr int RC_NOT_CONNECTED = 1031;
-constexpr int RC_UNSUPPORTED = 10000;
-constexpr int RC_SERVER_BUSY = 50998;
-constexpr int RC_NO_PROTECT_PWD = 60000;
-constexpr int RC_SILVER_SHORT = 60005;
-constexpr int RC_FEATURE_OFF = 60017;
-constexpr int RC_MAINTENANCE = 60019;
-constexpr int RC_CONNECTION_GONE = 60023;
-constexpr int RC_RELOGIN = 60027;
-constexpr int RC_ANSWER_LOCKED = 60029;
-constexpr int RC_BAD_USERNAME = 60038;
-constexpr int RC_NOT_LOGGED_IN = 60039;
-constexpr int RC_ROOM_CLOSED = 60040;
-constexpr int RC_SAVE_FORBIDDEN = 60042;
-constexpr int RC_ROOM_PAUSED = 60050;
-constexpr int RC_GIFT_MIN_GAMES = 60070;
-constexpr int RC_GIFT_MIN_MINUTES = 60071;
-constexpr int RC_ROOM_NOT_OPEN = 60078;
-constexpr int RC_DAILY_LIMIT = 60086;
-constexpr int RC_ACCOUNT_DISABLED = 60101;
-constexpr int RC_ENTER_OK = 200500;
-constexpr int RC_AUTH_FAILED = 210008;
-constexpr int RC_LOOKON_NOT_READY = 210010;
-constexpr int RC_LOOKON_FULL = 210020;
-constexpr int RC_GAME_RUNNING = 210030;
-constexpr int RC_ENTER_FAILED_60 = 210060;
-constexpr int RC_ENTER_FAILED_70 = 210070;
-constexpr int RC_ENTER_FAILED_78 = 210078;
-constexpr int RC_RANDOM_SEAT_WAIT = 210085;
-constexpr int RC_MUST_PLAY_ON = 210086;
-constexpr int RC_SILVER_BELOW_MIN = 210090;
-constexpr int RC_SILVER_ABOVE_MAX = 210091;
-constexpr int RC_CHANGE_TOO_OFTEN = 210092;
-constexpr int RC_GAME_READY_NO_TRANSFER = 211421;
-constexpr int RC_GAME_PLAYING_NO_TRANSFER = 211422;
-constexpr int RC_BELOW_ROOM_MIN = 211424;
-constexpr int RC_ABOVE_ROOM_MAX = 211425;
 
 // What a waiting request got back: the reply code and the body (empty when there is none).
 struct GameReply {
