@@ -1,5 +1,6 @@
 // Round trip of a synchronous request on loopback next to a raw TCP ping-pong of the same size,
-// and the rate of 4 KB notifications on one connection.
+// the rate of 4 KB notifications on one connection, and the CPU an idle connection takes.
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -119,5 +120,20 @@ void Notifications4K(benchmark::State& state)
     client->Close();
 }
 BENCHMARK(Notifications4K)->UseRealTime();
+
+// A connected client with nothing arriving: the process's CPU time next to the wall time shows
+// that the worker sleeps in its wait instead of polling.
+void IdleConnection(benchmark::State& state)
+{
+    oxttest::Listener listener;
+    oxttest::ServingPeer server(listener, [](COxtSocket&, const oxttest::Notify&) {});
+    auto client = ConnectedClient(listener, server, state);
+    if (!client)
+        return;
+    for (auto _ : state)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    client->Close();
+}
+BENCHMARK(IdleConnection)->MeasureProcessCPUTime()->UseRealTime()->Iterations(10);
 
 } // namespace
