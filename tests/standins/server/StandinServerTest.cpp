@@ -31,8 +31,8 @@ struct Received {
 };
 
 // The stand-in server on a free loopback port, and the client of TestGameHost (user 5001 at
-// chair 2 of table 5, a random-seat room, so the enter carries his record) connected to it,
-// receiving on the test thread.
+// chair 2 of table 5, a random-seat room, so the enter carries his record, with both start-check
+// bits) connected to it, receiving on the test thread.
 class StandinServerTest : public testing::Test
 {
 protected:
@@ -96,7 +96,7 @@ protected:
     }
 
     srv::StandinServer server;
-    TestGameHost host{0x40};
+    TestGameHost host{0xC2};
     CGameConnection client;
     std::unique_ptr<COxtSocket> other;
     std::vector<Received> log;
@@ -166,6 +166,14 @@ TEST_F(StandinServerTest, ServesAClientThroughTheFrameworkRequests)
     EXPECT_GT(client.RoundTripCount(), 0u);
     ASSERT_TRUE(client.SendStatistics());
     EXPECT_EQ(client.RoundTripCount(), 0u);
+
+    // Without a game at the table there is no deal to fetch; ready and 201180 need no reply.
+    EXPECT_FALSE(client.FetchGameData());
+    EXPECT_TRUE(client.Send201302(text));
+    EXPECT_TRUE(client.SendReady(text));
+    EXPECT_TRUE(client.Send201180(1));
+    EXPECT_FALSE(client.SaveSilver(text, 300));
+    EXPECT_EQ(text, "已经准备的游戏不能划帐。");
 
     // Leave: the other player sees the chair go.
     ASSERT_TRUE(client.SendLeave(5001, 2));
