@@ -82,6 +82,14 @@ GameTable::GameTable(int tableNo, TableLink& link, const GameTableOptions& optio
 
 GameTable::~GameTable() = default;
 
+std::function<std::unique_ptr<TableGame>(int, TableLink&)>
+MakeGameTables(const GameTableOptions& options)
+{
+    return [options](int tableNo, TableLink& link) -> std::unique_ptr<TableGame> {
+        return std::make_unique<GameTable>(tableNo, link, options);
+    };
+}
+
 bool GameTable::IsComputer(int chair) const
 {
     return ValidChair(chair) &&
@@ -186,20 +194,15 @@ void GameTable::OnReady(int chair)
 void GameTable::SyncEngineSeats()
 {
     for (int c = 0; c < kChairs; ++c) {
-        const std::int32_t want = UserOf(c) != 0 ? UserOf(c) : ComputerId(c);
-        const UserRecord* seated = m_rules.Player(c);
-        if (seated && seated->userId == want)
-            continue;
-        if (seated)
+        UserRecord user;
+        user.userId = UserOf(c) != 0 ? UserOf(c) : ComputerId(c);
+        user.score = m_scores[user.userId];
+        user.deposit = kStartDeposit;
+        if (const UserRecord* seated = m_rules.Player(c))
             m_rules.RemoveSeatedUser(seated->userId, true);
         // The same user may still sit at another chair in the engine (he changed chairs).
-        m_rules.RemoveSeatedUser(want, true);
-        auto user = std::make_unique<UserRecord>();
-        user->userId = want;
-        user->score = m_scores[want];
-        user->deposit = kStartDeposit;
-        m_rules.AddUser(std::move(user));
-        m_rules.SeatPlayer(c, want);
+        m_rules.RemoveSeatedUser(user.userId, true);
+        m_host.Seat(c, user, m_options.roomOptions & kVariantBits);
     }
 }
 
@@ -270,8 +273,6 @@ bool GameTable::Step()
 void GameTable::StartDeal()
 {
     SyncEngineSeats();
-    for (int c = 0; c < kChairs; ++c)
-        m_rules.SetChairOption(c, m_options.roomOptions & kVariantBits);
     int chair = -1;
     for (Chair& ch : m_chairs)
         ch.ready = false;

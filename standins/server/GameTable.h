@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -123,5 +125,9 @@ private:
     std::uint32_t m_idleSince = 0;  // when the table last changed between deals
     bool m_advancing = false;
 };
+
+// The server's maker of one GameTable for each of its tables.
+std::function<std::unique_ptr<TableGame>(int tableNo, TableLink& link)>
+MakeGameTables(const GameTableOptions& options);
 
 } // namespace srv

@@ -26,6 +26,14 @@ bool ToVersion(const std::string& text, ServerOptions& o)
            ToInt(text.substr(dot + 1), o.versionMinor, 0);
 }
 
+bool ToSwitch(const std::string& text, bool& out)
+{
+    if (text != "on" && text != "off")
+        return false;
+    out = text == "on";
+    return true;
+}
+
 } // namespace
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
@@ -65,8 +73,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         else if (name == "--protect-password" && (ok = ToInt(value, n, 0)))
             o.protectPassword = n;
         else if (name == "--room-options" && (ok = ToInt(value, n)))
-            o.roomOptions = n;
-        else if (name != "--protect-password" && name != "--room-options") {
+            o.roomOptions = line.game.roomOptions = n;
+        else if (name == "--computers")
+            ok = ToSwitch(value, line.game.computers);
+        else if (name == "--computer-delay" && (ok = ToInt(value, n, 0, 60000)))
+            line.game.computerDelayMs = static_cast<std::uint32_t>(n);
+        else if (name != "--protect-password" && name != "--room-options" &&
+                 name != "--computer-delay") {
             error = "unknown option " + name;
             return std::nullopt;
         }

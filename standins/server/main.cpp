@@ -11,7 +11,7 @@
 int main(int argc, char** argv)
 {
     std::string error;
-    const auto line = srv::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+    auto line = srv::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!line) {
         std::fprintf(stderr, "standin-server: %s\n", error.c_str());
         return 2;
@@ -31,6 +31,7 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    line->options.makeGame = srv::MakeGameTables(line->game);
     srv::StandinServer server(line->options, settings.connectionKey);
     if (!server.Start(line->port)) {
         std::fprintf(stderr, "standin-server: cannot listen on 127.0.0.1:%d\n", line->port);
