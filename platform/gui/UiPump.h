@@ -15,6 +15,9 @@ void PrepareQtEnvironment();
 // (one per process, made on the UI thread after the QApplication). Posted messages and timers of
 // ours run when the queue wakes or a timer falls due; WM_QUIT ends the Qt loop with its code.
 //
+// A handler that opens a modal box runs Qt's loop inside it; our messages keep running there as
+// in the system's modal loops, except those a DeferScope keeps back (notifications never nest).
+//
 // It also installs the hold waiter of this thread: while a wait of ours is held (WaitWithHold,
 // PauseWithHold), Qt keeps repainting from back buffers and running visual effects, while no
 // message or timer of ours runs and user input stays queued until the wait ends.
