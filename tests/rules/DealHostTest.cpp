@@ -115,6 +115,9 @@ protected:
             EXPECT_EQ(CountNonNegative(out.cards.data(), kListSize), 1);
             plays.push_back({chair, out.cards[0]});
             trick.push_back(plays.back());
+            // Flag 0x200 says a trick waits for plays, whatever the host's call order.
+            EXPECT_EQ((rules.StateFlags() & kStateTrickOpen) != 0, !out.trickComplete)
+                << "after play " << plays.size();
             if (out.trickComplete) {
                 EXPECT_EQ(trick.size(), 4u);
                 const int led = CardSuit(trick[0].card);
