@@ -1,5 +1,7 @@
 #include "rules/DealRecords.h"
 
+#include <bit>
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -29,7 +31,69 @@ template <class R> void ExpectRoundTrip(const R& record)
     EXPECT_FALSE(shorter.Read(std::span(bytes).first(R::kSize - 1)));
 }
 
+// Gives every int and text byte of a record its own value, in the order the wire lists them.
+struct NumberFields {
+    std::int32_t next = 1;
+    void operator()(std::int32_t& v) { v = next++; }
+    template <std::size_t N> void operator()(std::int32_t (&a)[N])
+    {
+        for (std::int32_t& v : a)
+            (*this)(v);
+    }
+    template <std::size_t N, std::size_t M> void operator()(std::int32_t (&a)[N][M])
+    {
+        for (auto& row : a)
+            (*this)(row);
+    }
+    template <std::size_t N> void operator()(char (&t)[N])
+    {
+        for (std::size_t i = 0; i + 1 < N; ++i)
+            t[i] = static_cast<char>('a' + next++ % 26);
+        t[N - 1] = 0;
+    }
+    template <std::size_t N, std::size_t M> void operator()(char (&t)[N][M])
+    {
+        for (auto& row : t)
+            (*this)(row);
+    }
+};
+
+// The wire bytes are the struct's own little-endian image, so the offsets asserted on the struct
+// are the offsets on the wire.
+template <class R> void ExpectWireIsStructImage()
+{
+    R r;
+    NumberFields numbers;
+    r.Fields(numbers);
+    const Bytes bytes = r.Write();
+    ASSERT_EQ(bytes.size(), sizeof(R));
+    Bytes image(sizeof(R));
+    std::memcpy(image.data(), &r, sizeof(R));
+    EXPECT_EQ(bytes, image);
+}
+
 } // namespace
+
+TEST(DealRecords, WireOrderIsTheStructLayout)
+{
+    static_assert(std::endian::native == std::endian::little);
+    ExpectWireIsStructImage<GameStartRecord>();
+    ExpectWireIsStructImage<GameSnapshotRecord>();
+    ExpectWireIsStructImage<GameResultRecord>();
+    ExpectWireIsStructImage<TableStateRecord>();
+    ExpectWireIsStructImage<LogEntry>();
+    ExpectWireIsStructImage<LogHeader>();
+
+    PlayRequestRecord play;
+    NumberFields numbers;
+    play.HeadFields(numbers);
+    play.cardCount = PlayRequestRecord::kMaxCards;
+    for (std::int32_t& card : play.cards)
+        numbers(card);
+    Bytes image(sizeof play);
+    std::memcpy(image.data(), &play, sizeof play);
+    EXPECT_EQ(play.Write(), image);
+}
 
 TEST_F(GameTable, StartRecordWithoutTheHand)
 {
