@@ -124,12 +124,23 @@ bool OxtResolveAddress(const char* host, int port, sockaddr_in& out)
     return true;
 }
 
+struct COxtSocket::CodecSettings {
+    std::vector<std::uint8_t> key;
+    int keyBits;
+    std::uint32_t encryptFlags;
+    std::uint32_t compressFlags;
+};
+
+std::shared_ptr<const COxtSocket::CodecSettings> COxtSocket::Codec() const
+{
+    std::lock_guard lock(m_codecLock);
+    return m_codec;
+}
+
 COxtSocket::COxtSocket(std::span<const std::uint8_t> key, int keyBits, std::uint32_t encryptFlags,
                        std::uint32_t compressFlags, bool crcEveryFrame, std::size_t maxPartSize)
-    : m_keyStore(key.begin(), key.end())
-    , m_keyBits(keyBits)
-    , m_encryptFlags(encryptFlags)
-    , m_compressFlags(compressFlags)
+    : m_codec(std::make_shared<const CodecSettings>(
+          CodecSettings{{key.begin(), key.end()}, keyBits, encryptFlags, compressFlags}))
     , m_crcEveryFrame(crcEveryFrame)
     , m_maxPartSize(std::min(maxPartSize, kOxtMaxPartSize))
 {
@@ -237,10 +248,10 @@ BOOL COxtSocket::IsConnected() const
 BOOL COxtSocket::SetCodec(std::span<const std::uint8_t> key, int keyBits,
                           std::uint32_t encryptFlags, std::uint32_t compressFlags)
 {
-    m_keyStore.assign(key.begin(), key.end());
-    m_keyBits = keyBits;
-    m_encryptFlags = encryptFlags;
-    m_compressFlags = compressFlags;
+    auto codec = std::make_shared<const CodecSettings>(
+        CodecSettings{{key.begin(), key.end()}, keyBits, encryptFlags, compressFlags});
+    std::lock_guard lock(m_codecLock);
+    m_codec = std::move(codec);
     return TRUE;
 }
 
@@ -600,7 +611,9 @@ bool COxtSocket::DecodeJoined(std::span<const std::uint8_t> joined, OxtDeliveryI
     CByteBuffer decoded;
     if (JoinChunks(in.Rest(), decoded) <= 0)
         return false;
-    COxtCodec codec(m_keyStore, m_keyBits, m_encryptFlags, m_compressFlags);
+    const auto settings = Codec();
+    COxtCodec codec(settings->key, settings->keyBits, settings->encryptFlags,
+                    settings->compressFlags);
     if (decoded.GetSize() > kMaxJoinedSize || !codec.Process(decoded, OXT_DECODE))
         return false;
     return net::ReadPlainMessage(decoded.Bytes(), message);
@@ -748,8 +761,10 @@ BOOL COxtSocket::SendMessageFrames(const OxtMessage& message, std::uint32_t type
                            std::span<const std::uint8_t>(
                                message.body.get(), static_cast<std::size_t>(message.bodyLength)),
                            encoded);
-    COxtCodec codec(m_keyStore, m_keyBits, encryptFlags ? encryptFlags : m_encryptFlags,
-                    compressFlags ? compressFlags : m_compressFlags);
+    const auto settings = Codec();
+    COxtCodec codec(settings->key, settings->keyBits,
+                    encryptFlags ? encryptFlags : settings->encryptFlags,
+                    compressFlags ? compressFlags : settings->compressFlags);
     CByteBuffer chunks;
     if (!codec.Process(encoded, OXT_ENCODE) || SplitChunks(encoded.Bytes(), chunks) <= 0)
         return FALSE;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <thread>
@@ -170,10 +171,12 @@ private:
 
     int m_socket = -1;
     std::atomic<std::uint32_t> m_connectionId{0};
-    std::vector<std::uint8_t> m_keyStore; // the codec key, copied so a caller's buffer may go
-    int m_keyBits;
-    std::uint32_t m_encryptFlags;
-    std::uint32_t m_compressFlags;
+    // The codec key (copied, so a caller's buffer may go) and flags. SetCodec may come while the
+    // worker decodes, so each message takes the current settings whole and keeps them to its end.
+    struct CodecSettings;
+    std::shared_ptr<const CodecSettings> Codec() const;
+    mutable std::mutex m_codecLock;
+    std::shared_ptr<const CodecSettings> m_codec;
     bool m_crcEveryFrame;
     std::size_t m_maxPartSize;
     int m_mode = OXT_MODE_HELLO;

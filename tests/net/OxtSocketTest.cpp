@@ -498,6 +498,40 @@ TEST_F(COxtSocketLoopback, AFrameSentInPartBreaksTheConnection)
     ::close(fd);
 }
 
+// The key may be set again while the worker deciphers: every message sees one whole setting.
+TEST_F(COxtSocketLoopback, CodecMayBeSetWhileMessagesArrive)
+{
+    constexpr int kCount = 300;
+    const std::vector<std::uint8_t> body(3000, 0x21);
+    oxttest::ServingPeer server(m_listener, [&](COxtSocket& s, const oxttest::Notify&) {
+        OxtDeliveryInfo noReply;
+        for (int i = 0; i < kCount; ++i)
+            s.Request(noReply, MakeMessage(211040, body), nullptr, nullptr, 0);
+    });
+    Connect();
+    ASSERT_TRUE(server.Attached());
+    std::atomic<bool> done{false};
+    std::thread changer([&] {
+        // Ever longer keys with the same first 16 bytes: the stored key moves, the cipher stays.
+        std::vector<std::uint8_t> key = kKey;
+        while (!done) {
+            key.resize(key.size() < 4096 ? key.size() + 16 : kKey.size());
+            m_client->SetCodec(key, 128, OXT_FLAG_AES, 0);
+        }
+    });
+    OxtDeliveryInfo noReply;
+    EXPECT_TRUE(m_client->Request(noReply, MakeMessage(1, {}), nullptr, nullptr, 0));
+    int received = 0;
+    for (; received < kCount; ++received) {
+        const auto n = NextNotify();
+        if (!n || BodyOf(n->message) != body)
+            break;
+    }
+    done = true;
+    changer.join();
+    EXPECT_EQ(received, kCount);
+}
+
 // The serving side here is an independent peer written from the wire layout alone.
 TEST(COxtSocket, ExchangesRequestsWithAnIndependentPeer)
 {
