@@ -18,6 +18,7 @@
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Tick.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/WindowCalls.h"
 
 namespace
 {
@@ -321,4 +322,27 @@ TEST_F(WndTest, NotificationsDoNotNestThroughAModalBox)
     EXPECT_EQ((std::vector<std::string>{"notify 1 begins", "other", "notify 1 ends",
                                         "notify 2 begins", "notify 2 ends"}),
               w.log);
+}
+
+TEST_F(WndTest, WindowCallsByHandle)
+{
+    plat::Wnd w;
+    const plat::WindowHandle h = w.Handle();
+    EXPECT_FALSE(ShowWindow(h, SW_SHOWNOACTIVATE)) << "was hidden";
+    EXPECT_TRUE(IsWindowVisible(h));
+    EXPECT_TRUE(ShowWindow(h, SW_HIDE));
+    EXPECT_FALSE(IsWindowVisible(h));
+    EXPECT_FALSE(EnableWindow(h, FALSE)) << "was enabled";
+    EXPECT_FALSE(IsWindowEnabled(h));
+    EXPECT_TRUE(EnableWindow(h, TRUE));
+    ASSERT_TRUE(MoveWindow(h, 10, 20, 30, 40, TRUE));
+    EXPECT_EQ(QRect(10, 20, 30, 40), w.geometry());
+    EXPECT_EQ(30, w.BackBuffer().width()) << "the repaint drew at the new size";
+    EXPECT_TRUE(FlashWindow(h, TRUE));
+
+    const plat::WindowHandle gone = 0x7FFFFFF0;
+    EXPECT_FALSE(ShowWindow(gone, SW_SHOW));
+    EXPECT_FALSE(MoveWindow(gone, 0, 0, 1, 1, FALSE));
+    EXPECT_FALSE(SetForegroundWindow(gone));
+    EXPECT_FALSE(FlashWindow(gone, TRUE));
 }
