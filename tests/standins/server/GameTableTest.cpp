@@ -12,35 +12,19 @@
 #include "rules/DealRecords.h"
 #include "standins/server/GameServer.h"
 #include "tests/platform/core/TempDir.h"
+#include "tests/standins/server/GameBodies.h"
 #include "tests/standins/server/ServerFixture.h"
 
+using srvtest::CardsAt;
 using srvtest::EnterBody;
 using srvtest::IntAt;
+using srvtest::PlayBody;
 using srvtest::Sent;
 
 namespace
 {
 
 constexpr std::uint32_t kTurnOutMs = 22001; // turn time 20 s and the table's 2 s of grace
-
-std::vector<std::uint8_t> PlayBody(std::int32_t user, int chair, const std::vector<int>& cards)
-{
-    rules::PlayRequestRecord r;
-    r.userId = user;
-    r.roomId = 3001;
-    r.chair = chair;
-    r.cardCount = static_cast<std::int32_t>(cards.size());
-    std::copy(cards.begin(), cards.end(), r.cards);
-    return r.Write();
-}
-
-std::vector<int> CardsAt(const std::vector<std::uint8_t>& body, std::size_t countAt)
-{
-    std::vector<int> cards;
-    for (int i = 0; i < IntAt(body, countAt); ++i)
-        cards.push_back(IntAt(body, countAt + 4 + 4 * static_cast<std::size_t>(i)));
-    return cards;
-}
 
 // The stand-in server without sockets, every table a GameTable whose computers act at once; the
 // clock is the test's.
