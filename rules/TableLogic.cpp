@@ -70,7 +70,10 @@ UserRecord* CTableLogic::AddUser(std::unique_ptr<UserRecord> user)
     if (!user)
         return nullptr;
     auto& slot = m_users[user->userId];
-    slot = std::move(user);
+    if (slot)
+        *slot = *user;
+    else
+        slot = std::move(user);
     return slot.get();
 }
 
@@ -78,6 +81,9 @@ bool CTableLogic::SeatPlayer(int chair, int userId)
 {
     auto it = m_users.find(userId);
     if (!IsValidChair(chair) || it == m_users.end())
+        return false;
+    const int seated = ChairOfUser(userId);
+    if (seated >= 0 && seated != chair)
         return false;
     it->second->lookOn = 0;
     m_players[chair] = it->second.get();
@@ -173,11 +179,28 @@ void CTableLogic::ClearTable()
     m_resetStamp = GetTickCount();
 }
 
+int CTableLogic::ChairOfUser(int userId) const
+{
+    for (int c = 0; c < ChairCount(); ++c)
+        if (m_players[c] && m_players[c]->userId == userId)
+            return c;
+    return -1;
+}
+
+void CTableLogic::DeleteUser(int userId)
+{
+    if (ChairOfUser(userId) >= 0)
+        return;
+    for (auto& w : m_watchers)
+        w.erase(userId);
+    m_users.erase(userId);
+}
+
 void CTableLogic::RemoveWatcher(int userId, int chair)
 {
     if (IsValidChair(chair))
         m_watchers[chair].erase(userId);
-    m_users.erase(userId);
+    DeleteUser(userId);
 }
 
 void CTableLogic::RemoveLookerOn(int userId, bool deleteRecord)
@@ -185,24 +208,17 @@ void CTableLogic::RemoveLookerOn(int userId, bool deleteRecord)
     for (auto& w : m_watchers)
         w.erase(userId);
     if (deleteRecord)
-        m_users.erase(userId);
+        DeleteUser(userId);
 }
 
 int CTableLogic::RemoveSeatedUser(int userId, bool deleteRecord)
 {
-    int found = -1;
-    for (int c = 0; c < ChairCount(); ++c)
-        if (m_players[c] && m_players[c]->userId == userId) {
-            m_players[c] = nullptr;
-            found = c;
-            break;
-        }
+    const int found = ChairOfUser(userId);
+    if (found >= 0)
+        ClearChair(found);
     // Without the flag the record stays in the users map: the host still owns it there.
     if (deleteRecord)
-        m_users.erase(userId);
-    if (found < 0)
-        return -1;
-    ClearChair(found);
+        DeleteUser(userId);
     return found;
 }
 

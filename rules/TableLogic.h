@@ -100,7 +100,9 @@ public:
     CTableLogic(const CTableLogic&) = delete;
     CTableLogic& operator=(const CTableLogic&) = delete;
 
-    // Users are the host's business; these add them to the maps the engine looks up.
+    // Users are the host's business; these add them to the maps the engine looks up. A user id
+    // that is known already keeps its record (chairs and watcher maps point at it), which takes
+    // the new words; a user sits at one chair at a time.
     UserRecord* AddUser(std::unique_ptr<UserRecord> user);
     bool SeatPlayer(int chair, int userId);
     bool AddWatcher(int chair, int userId);
@@ -227,6 +229,9 @@ protected:
     using ChairWords = std::array<std::int32_t, rules::kMaxChairs>;
 
     int ChairsWithOption(int bit) const; // 1 when every chair's option word has the bit
+    int ChairOfUser(int userId) const;   // the chair the user sits at, -1
+    // Deletes the user's record and every watcher entry for it; a seated user's record stays.
+    void DeleteUser(int userId);
     void MakeGameId();
 
     const rules::RulesParams m_params;

@@ -119,6 +119,32 @@ TEST(CTableLogic, UsersAndLookersOn)
     EXPECT_EQ(table.RemoveSeatedUser(555, true), -1);
 }
 
+// Requests name user ids from outside: no call may free a record a chair still points at (the
+// sanitizer build reads the seats after each step).
+TEST(CTableLogic, SeatedRecordsOutliveUserRemovals)
+{
+    CTableLogic table(StandardParams());
+    SeatFourPlayers(table);
+    ASSERT_TRUE(table.AddWatcher(3, 101)); // chair 1's player also watches chair 3
+    auto again = std::make_unique<UserRecord>();
+    again->userId = 101;
+    again->score = 77;
+    UserRecord* kept = table.AddUser(std::move(again));
+    EXPECT_EQ(kept, table.Player(1));
+    EXPECT_EQ(table.Player(1)->score, 77);
+    EXPECT_FALSE(table.SeatPlayer(2, 101)) << "one chair at a time";
+
+    table.RemoveWatcher(101, 3);
+    table.RemoveLookerOn(101, true);
+    ASSERT_NE(table.Player(1), nullptr);
+    EXPECT_EQ(table.Player(1)->userId, 101);
+
+    EXPECT_EQ(table.RemoveSeatedUser(101, true), 1);
+    EXPECT_FALSE(table.IsPlayerUser(101));
+    for (int c : {0, 2, 3})
+        EXPECT_EQ(table.Player(c)->userId, 100 + c);
+}
+
 TEST(CTableLogic, TableInfoRecordLayout)
 {
     CTableLogic table(StandardParams());
