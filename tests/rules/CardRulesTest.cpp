@@ -333,6 +333,33 @@ TEST_F(GameTable, ExposedSpecialIsHeldBackOnTheFirstTrickOfItsSuit)
     EXPECT_EQ(Check(0, {9}), 1); // diamonds have been led now
 }
 
+// A hand of nothing but held-back specials must still lead something: refusing every card would
+// stall the deal, so then either may be led (and the automatic lead picks one).
+TEST_F(GameTable, HandOfHeldBackSpecialsMayLeadThem)
+{
+    FixDeck(SpecialsDeck());
+    Start(kVariantExposeAll);
+    ASSERT_TRUE(m_host.Expose(3, std::vector<std::int32_t>{49}));
+    ASSERT_TRUE(m_host.Expose(0, std::vector<std::int32_t>{9}));
+    m_host.FinishExposure();
+    const int firstTrick[4][2] = {{1, 13}, {0, 2}, {3, 25}, {2, 40}};
+    for (const auto& play : firstTrick)
+        ASSERT_EQ(m_host.Play(play[0], std::vector<std::int32_t>{play[1]}).status,
+                  PlayStatus::kAccepted);
+    ASSERT_EQ(m_rules.GetCurrentChair(), 3);
+    ASSERT_EQ(m_rules.MoveHeldCard(9, 3), 1);
+    std::int32_t rest[kListSize];
+    m_rules.HandOfChair(3, rest, kListSize);
+    std::replace(rest, rest + kListSize, 49, -1);
+    std::replace(rest, rest + kListSize, 9, -1);
+    m_rules.RemovePlayedCards(3, rest);
+    ASSERT_EQ(m_rules.CardsHeld(3), 2);
+
+    EXPECT_EQ(Check(3, {49}), 1);
+    EXPECT_EQ(Check(3, {9}), 1);
+    EXPECT_EQ(m_host.AutoPlay(3).status, PlayStatus::kAccepted);
+}
+
 TEST_F(GameTable, BeatenThrowIsPlayedAsTheForcedCard)
 {
     FixDeck(Striped());
