@@ -61,6 +61,16 @@ public:
             m_server.m_tables[static_cast<std::size_t>(m_tableNo)].ChairClient(chair));
         return client ? client->seat.userId : 0;
     }
+    void Settle(int chair, std::int32_t points, std::int32_t silver) override
+    {
+        const Client* client = m_server.FindClient(
+            m_server.m_tables[static_cast<std::size_t>(m_tableNo)].ChairClient(chair));
+        if (!client)
+            return;
+        Account& a = m_server.AccountOf(*client);
+        a.points += points;
+        a.carried = std::max(0, a.carried + silver);
+    }
 
 private:
     GameServer& m_server;

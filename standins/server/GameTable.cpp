@@ -396,6 +396,8 @@ void GameTable::CloseDeal()
         const UserRecord* p = m_rules.Player(c);
         if (p)
             m_scores[p->userId] = p->score;
+        if (m_chairs[static_cast<std::size_t>(c)].occupant == Occupant::kHuman)
+            m_link.Settle(c, result.scoreChange[c], result.silverChange[c]);
         w.WriteI32(UserOf(c));
         w.WriteI32(c);
         w.WriteI32(p ? p->score : 0);

@@ -42,6 +42,8 @@ public:
     }
     // The user id of the player seated at the chair, 0 when it is free.
     virtual std::int32_t ChairUser(int /*chair*/) const { return 0; }
+    // A deal's settlement for the player seated at the chair: his points and silver change.
+    virtual void Settle(int /*chair*/, std::int32_t /*points*/, std::int32_t /*silver*/) {}
 };
 
 // The game at one table.

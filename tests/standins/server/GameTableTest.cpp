@@ -268,6 +268,8 @@ TEST_P(WholeDeal, OneHumanThreeComputersAndALookerOn)
         sum += log.result.scoreChange[c];
     EXPECT_EQ(sum, 0);
     EXPECT_EQ(log.result.resultFlags & rules::kResultOver, rules::kResultOver);
+    // The player's account follows the settlement.
+    EXPECT_EQ(server->FindAccount(101)->points, log.result.scoreChange[2]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, WholeDeal, testing::Values(0, 0x10, 0x20, 0x40),
