@@ -215,6 +215,13 @@ int CCardRules::CheckPlay(int chair, const std::int32_t* selection, int, int val
     if (!(m_stateFlags & kStatePlaying))
         return 0;
     const int result = CTrickLogic::CheckPlay(chair, selection, count, value, out);
+    // A beaten throw must not force out an exposed special that may not be led yet: the throw is
+    // refused instead (a throw always holds a card of its suit that is no special).
+    if (result == -1 && CountNonNegative(out, kListSize) == 1 &&
+        HeldBackSpecial(chair, FirstValid(out, kListSize))) {
+        FillMinusOne(out, kListSize);
+        return 0;
+    }
     if (result == 1)
         m_firstLeadMade = 1;
     return result;

@@ -360,6 +360,31 @@ TEST_F(GameTable, HandOfHeldBackSpecialsMayLeadThem)
     EXPECT_EQ(m_host.AutoPlay(3).status, PlayStatus::kAccepted);
 }
 
+// Chair 3 holds the exposed queen with the ace of spades; chair 2 holds the king between them.
+TEST_F(GameTable, BeatenThrowNeverForcesOutAHeldBackSpecial)
+{
+    GameTable::Hands hands = SpecialsDeck();
+    std::swap(hands[3][3], hands[2][12]); // 39 to chair 2, 51 to chair 3
+    FixDeck(hands);
+    Start(kVariantExposeAll);
+    ASSERT_TRUE(m_host.Expose(3, std::vector<std::int32_t>{49}));
+    m_host.FinishExposure();
+    const int firstTrick[4][2] = {{1, 13}, {0, 2}, {3, 25}, {2, 40}};
+    for (const auto& play : firstTrick)
+        ASSERT_EQ(m_host.Play(play[0], std::vector<std::int32_t>{play[1]}).status,
+                  PlayStatus::kAccepted);
+    ASSERT_EQ(m_rules.GetCurrentChair(), 3);
+
+    // The king beats the queen, so the queen alone would be forced: the throw is refused.
+    EXPECT_EQ(m_host.Play(3, std::vector<std::int32_t>{49, 51}).status, PlayStatus::kRefused);
+    EXPECT_TRUE(m_rules.ChairHoldsCard(3, 49));
+    // Without the exposure the same throw forces the queen.
+    m_rules.SetExposure(CCardRules::ExposureIndex(49), kExposureDeclined, -1);
+    const PlayOutcome out = m_host.Play(3, std::vector<std::int32_t>{49, 51});
+    EXPECT_EQ(out.status, PlayStatus::kForced);
+    EXPECT_EQ(out.cards[0], 49);
+}
+
 TEST_F(GameTable, BeatenThrowIsPlayedAsTheForcedCard)
 {
     FixDeck(Striped());
