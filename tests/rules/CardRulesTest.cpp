@@ -303,6 +303,14 @@ GameTable::Hands SpecialsDeck()
              {25, 0, 49, 39, 26, 27, 28, 29, 30, 31, 32, 33, 34}}};
 }
 
+// Chair 1 leads the two of clubs and chair 3 takes the trick with the ace of clubs.
+void PlayFirstTrickOfSpecialsDeck(DealHost& host)
+{
+    const int plays[4][2] = {{1, 13}, {0, 2}, {3, 25}, {2, 40}};
+    for (const auto& p : plays)
+        ASSERT_EQ(host.Play(p[0], std::vector<std::int32_t>{p[1]}).status, PlayStatus::kAccepted);
+}
+
 TEST_F(GameTable, ExposedSpecialIsHeldBackOnTheFirstTrickOfItsSuit)
 {
     FixDeck(SpecialsDeck());
@@ -313,10 +321,7 @@ TEST_F(GameTable, ExposedSpecialIsHeldBackOnTheFirstTrickOfItsSuit)
     auto play = [&](int chair, int card) {
         return m_host.Play(chair, std::vector<std::int32_t>{card}).status;
     };
-    ASSERT_EQ(play(1, 13), PlayStatus::kAccepted);
-    ASSERT_EQ(play(0, 2), PlayStatus::kAccepted);
-    ASSERT_EQ(play(3, 25), PlayStatus::kAccepted);
-    ASSERT_EQ(play(2, 40), PlayStatus::kAccepted);
+    PlayFirstTrickOfSpecialsDeck(m_host);
     ASSERT_EQ(m_rules.GetCurrentChair(), 3);
 
     // Leading the exposed queen before any spade trick is refused, as the client refuses it.
@@ -342,10 +347,7 @@ TEST_F(GameTable, HandOfHeldBackSpecialsMayLeadThem)
     ASSERT_TRUE(m_host.Expose(3, std::vector<std::int32_t>{49}));
     ASSERT_TRUE(m_host.Expose(0, std::vector<std::int32_t>{9}));
     m_host.FinishExposure();
-    const int firstTrick[4][2] = {{1, 13}, {0, 2}, {3, 25}, {2, 40}};
-    for (const auto& play : firstTrick)
-        ASSERT_EQ(m_host.Play(play[0], std::vector<std::int32_t>{play[1]}).status,
-                  PlayStatus::kAccepted);
+    PlayFirstTrickOfSpecialsDeck(m_host);
     ASSERT_EQ(m_rules.GetCurrentChair(), 3);
     ASSERT_EQ(m_rules.MoveHeldCard(9, 3), 1);
     std::int32_t rest[kListSize];
@@ -369,10 +371,7 @@ TEST_F(GameTable, BeatenThrowNeverForcesOutAHeldBackSpecial)
     Start(kVariantExposeAll);
     ASSERT_TRUE(m_host.Expose(3, std::vector<std::int32_t>{49}));
     m_host.FinishExposure();
-    const int firstTrick[4][2] = {{1, 13}, {0, 2}, {3, 25}, {2, 40}};
-    for (const auto& play : firstTrick)
-        ASSERT_EQ(m_host.Play(play[0], std::vector<std::int32_t>{play[1]}).status,
-                  PlayStatus::kAccepted);
+    PlayFirstTrickOfSpecialsDeck(m_host);
     ASSERT_EQ(m_rules.GetCurrentChair(), 3);
 
     // The king beats the queen, so the queen alone would be forced: the throw is refused.
