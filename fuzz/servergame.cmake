@@ -1,0 +1,1 @@
+ruvo_add_fuzz(GameRequest LIBS standin_server)
