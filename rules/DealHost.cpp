@@ -68,6 +68,8 @@ void DealHost::FinishExposure()
         if (m_rules.ExposureState(index) == kExposureUndecided)
             m_rules.SetExposure(index, kExposureDeclined, -1);
     m_rules.EnterPlayPhase();
+    // The first leader's turn starts with the play, not with the deal.
+    m_rules.RestartTurnTimer();
 }
 
 PlayOutcome DealHost::Play(int chair, std::span<const std::int32_t> cards)

@@ -13,6 +13,7 @@
 #include "platform/core/ByteIo.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Random.h"
+#include "platform/core/Tick.h"
 #include "rules/CardRules.h"
 
 using namespace rules;
@@ -340,6 +341,30 @@ TEST(DealHost, SignatureOfSeededGames)
         }
     }
     EXPECT_EQ(hash, 3753345927014999884ull);
+    plat::SetProgramDir({});
+}
+
+// The exposure phase takes its own time: the first leader still gets his whole turn.
+TEST(DealHost, TurnClockStartsWhenThePlayDoes)
+{
+    TempDir dir;
+    plat::SetProgramDir(dir.Path());
+    std::uint32_t now = 1000;
+    plat::SetTickSource([&] { return now; });
+    CCardRules rules;
+    DealHost host(rules);
+    SeatFourPlayers(rules);
+    for (int c = 0; c < 4; ++c)
+        rules.SetChairOption(c, kVariantExposeAll);
+    int chair = -1;
+    ASSERT_EQ(host.Start(OpenStart(), chair), START_OK);
+    ASSERT_TRUE(host.InExposurePhase());
+    now += 30000;
+    host.FinishExposure();
+    EXPECT_EQ(rules.TurnTimedOut(), 0);
+    now += 22001;
+    EXPECT_EQ(rules.TurnTimedOut(), 1);
+    plat::SetTickSource({});
     plat::SetProgramDir({});
 }
 
