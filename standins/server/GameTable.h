@@ -108,6 +108,9 @@ private:
     // To every player and looker-on except the player seated at `except`.
     void NotifyAllBut(int except, int id, std::span<const std::uint8_t> body);
     bool Seated(const Seat& from) const;
+    static bool ValidChair(int chair);
+    static std::vector<std::int32_t>
+    CardsOf(const std::array<std::int32_t, rules::kListSize>& list);
     std::uint32_t Since(std::uint32_t stamp) const;
 
     const int m_tableNo;

@@ -1,0 +1,233 @@
+#include <algorithm>
+
+#include "platform/core/ByteIo.h"
+#include "standins/server/GameTable.h"
+#include "standins/server/ServerRecords.h"
+
+// The game's requests at a table: plays, exposures, looking at a hand and asking to leave.
+namespace srv
+{
+namespace
+{
+
+// Refused plays answered with replacement cards before the player is told to fetch the deal.
+constexpr int kMaxReplacements = 3;
+constexpr int kMaxExitRequests = 2;
+
+Body TwoInts(std::int32_t a, std::int32_t b)
+{
+    Body body;
+    plat::ByteWriter w(body);
+    w.WriteI32(a);
+    w.WriteI32(b);
+    return body;
+}
+
+} // namespace
+
+bool GameTable::OnRequest(const Seat& from, int requestId, std::span<const std::uint8_t> body,
+                          int& code, std::vector<std::uint8_t>& reply)
+{
+    code = kOk;
+    switch (requestId) {
+    case kGamePlayCards:
+        code = Seated(from) ? Play(from, body, reply) : kRequestFailed;
+        break;
+    case kGameExpose:
+        if (Seated(from))
+            Expose(from.chair, body);
+        break;
+    case kGameAutoPlayTimeout:
+        // The server's own exposure clock decides; the report only ends the phase once it is out.
+        if (Seated(from) && InExposurePhase() &&
+            Since(m_phaseSince) >= static_cast<std::uint32_t>(m_rules.Params().turnSeconds) * 1000)
+            EndExposure();
+        break;
+    case kGameDealDone:
+        break;
+    case kGameAskSeeCards:
+        AskSeeCards(from);
+        break;
+    case kGameAllowSeeCards:
+        if (Seated(from))
+            AllowSeeCards(from, body);
+        break;
+    case kGameExitRequest:
+        if (Seated(from))
+            ExitRequest(from, body);
+        break;
+    case kGameExitReply:
+        if (Seated(from))
+            ExitReply(from, body);
+        break;
+    case kGameCallTrump:
+    case kGameBuryCards:
+        // No trump calling and no kitty in this game.
+        code = kRequestFailed;
+        break;
+    default:
+        return false;
+    }
+    Advance();
+    return true;
+}
+
+int GameTable::Play(const Seat& from, std::span<const std::uint8_t> body,
+                    std::vector<std::uint8_t>& reply)
+{
+    rules::PlayRequestRecord record;
+    if (!record.Read(body))
+        return kRequestFailed;
+    const int chair = from.chair;
+    // No cards: another player's report that this chair's clock ran out. The table's own clock
+    // decides (Advance runs after every request).
+    if (record.cardCount == 0)
+        return kOk;
+    if (!m_running)
+        return kRequestFailed;
+    const std::vector<std::int32_t> cards(record.cards, record.cards + record.cardCount);
+
+    auto& forced = m_forced[static_cast<std::size_t>(chair)];
+    if (forced && forced->cards == cards) {
+        reply = TwoInts(forced->nextChair, forced->trickComplete ? 1 : 0);
+        forced.reset();
+        return kOk;
+    }
+    forced.reset();
+
+    std::int32_t list[rules::kListSize];
+    rules::FillMinusOne(list, rules::kListSize);
+    std::copy(cards.begin(), cards.end(), list);
+    if (m_host.InExposurePhase() || chair != m_rules.GetCurrentChair() ||
+        !m_rules.ChairHoldsCards(chair, list, rules::kListSize))
+        return kRequestFailed;
+
+    const bool opens = !m_rules.TrickUnderWay();
+    const rules::PlayOutcome outcome = m_host.Play(chair, cards);
+    switch (outcome.status) {
+    case rules::PlayStatus::kAccepted:
+        reply = TwoInts(outcome.nextChair, outcome.trickComplete ? 1 : 0);
+        Played(outcome, opens, chair);
+        return kOk;
+    case rules::PlayStatus::kForced: {
+        // The others see the throw that failed, then the cards it was beaten down to.
+        PlayNotice shown;
+        shown.userId = UserOf(chair);
+        shown.chair = chair;
+        shown.cards = cards;
+        NotifyAllBut(chair, kNotifyShowCards, PlayNoticeBody(shown));
+        const std::vector<std::int32_t> played = CardsOf(outcome.cards);
+        reply = ReplacementBody(PlaceOf(chair), played);
+        Played(outcome, opens, chair);
+        if (m_running)
+            forced = ForcedPlay{played, outcome.nextChair, outcome.trickComplete};
+        return kPlayReplaced;
+    }
+    case rules::PlayStatus::kRefused: {
+        Chair& ch = m_chairs[static_cast<std::size_t>(chair)];
+        if (++ch.refusals > kMaxReplacements)
+            return kRequestFailed;
+        std::int32_t choice[rules::kListSize];
+        std::int32_t type = 0;
+        std::int32_t count = 0;
+        m_rules.MakeAutoPlay(chair, choice, type, count);
+        count = std::clamp(count, 0, 13);
+        reply = ReplacementBody(PlaceOf(chair), std::span<const std::int32_t>(choice, count));
+        return kPlayReplaced;
+    }
+    case rules::PlayStatus::kNotAllowed:
+        break;
+    }
+    return kRequestFailed;
+}
+
+void GameTable::Expose(int chair, std::span<const std::uint8_t> body)
+{
+    ExposeRequest request;
+    if (!InExposurePhase() || !ReadExposeRequest(body, request))
+        return;
+    if (request.shown) {
+        if (!m_host.Expose(chair, request.cards))
+            return;
+    } else {
+        // Declining: each named card a special card the chair holds, undecided, named once.
+        for (std::size_t i = 0; i < request.cards.size(); ++i) {
+            const int card = request.cards[i];
+            const int index = CCardRules::ExposureIndex(card);
+            if (index < 0 || !m_rules.ChairHoldsCard(chair, card) ||
+                m_rules.ExposureState(index) != rules::kExposureUndecided ||
+                std::find(request.cards.begin(), request.cards.begin() + static_cast<long>(i),
+                          card) != request.cards.begin() + static_cast<long>(i))
+                return;
+        }
+        for (const int card : request.cards)
+            m_rules.SetExposure(CCardRules::ExposureIndex(card), rules::kExposureDeclined, chair);
+    }
+    m_link.NotifyTable(kGameExpose, ExposeBody(PlaceOf(chair), request.cards, request.shown));
+}
+
+void GameTable::AskSeeCards(const Seat& from)
+{
+    if (!from.lookOn || !ValidChair(from.chair))
+        return;
+    const int chair = from.chair;
+    Chair& ch = m_chairs[static_cast<std::size_t>(chair)];
+    if (ch.occupant == Occupant::kComputer) {
+        // Computers let everybody look.
+        ch.lookersAllowed.insert(from.userId);
+        m_link.NotifyLookersOn(chair, kNotifySeeCardsPermission,
+                               PermissionBody(PlaceOf(chair), from.userId, true), from.userId);
+        if (m_running)
+            SendWatchedHand(chair, from.userId);
+        return;
+    }
+    if (ch.occupant == Occupant::kHuman && ch.online)
+        m_link.NotifyChair(chair, kGameAskSeeCards,
+                           PlaceBody({from.userId, m_options.roomId, m_tableNo, chair}));
+}
+
+void GameTable::AllowSeeCards(const Seat& from, std::span<const std::uint8_t> body)
+{
+    std::int32_t looker = 0;
+    std::int32_t allow = 0;
+    if (!BodyInt(body, 16, looker) || !BodyInt(body, 20, allow) || looker == 0)
+        return;
+    const int chair = from.chair;
+    Chair& ch = m_chairs[static_cast<std::size_t>(chair)];
+    if (allow != 0)
+        ch.lookersAllowed.insert(looker);
+    else
+        ch.lookersAllowed.erase(looker);
+    const Body notice = PermissionBody(PlaceOf(chair), looker, allow != 0);
+    m_link.NotifyChair(chair, kNotifySeeCardsPermission, notice);
+    m_link.NotifyLookersOn(chair, kNotifySeeCardsPermission, notice, looker);
+    if (allow != 0 && m_running)
+        SendWatchedHand(chair, looker);
+}
+
+void GameTable::ExitRequest(const Seat& from, std::span<const std::uint8_t> body)
+{
+    Chair& ch = m_chairs[static_cast<std::size_t>(from.chair)];
+    if (!m_running || body.size() < kPlaceSize || ch.exitRequests >= kMaxExitRequests)
+        return;
+    ++ch.exitRequests;
+    m_rules.AddExitRequest(from.chair);
+    NotifyAllBut(from.chair, kGameExitRequest,
+                 ExitRequestBody(PlaceOf(from.chair), body.subspan(kPlaceSize)));
+}
+
+void GameTable::ExitReply(const Seat& from, std::span<const std::uint8_t> body)
+{
+    std::int32_t requester = 0;
+    std::int32_t agree = 0;
+    if (!BodyInt(body, 16, requester) || !BodyInt(body, 20, agree))
+        return;
+    const bool known = std::any_of(m_chairs.begin(), m_chairs.end(), [&](const Chair& ch) {
+        return ch.occupant == Occupant::kHuman && ch.userId == requester;
+    });
+    if (known && requester != UserOf(from.chair))
+        m_link.NotifyTable(kGameExitReply,
+                           ExitReplyBody(PlaceOf(from.chair), requester, agree != 0));
+}
+
+} // namespace srv
