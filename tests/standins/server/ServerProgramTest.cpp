@@ -52,6 +52,27 @@ TEST(ServerCommandLine, Options)
     }
 }
 
+// Ends the child however the test leaves.
+struct Child {
+    pid_t pid = -1;
+    ~Child()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    // SIGTERM, then its exit status; -1 when it did not exit normally.
+    int Stop()
+    {
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        const pid_t ended = ::waitpid(pid, &status, 0);
+        pid = -1;
+        return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
 // Reads the child's first line within 10 s.
 std::string FirstLine(int fd)
 {
@@ -93,8 +114,9 @@ TEST(ServerProgram, ListensOnLoopbackAndServesTheVersionCheck)
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    Child child;
+    ASSERT_EQ(posix_spawn(&child.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()),
+              0);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
 
@@ -120,11 +142,7 @@ TEST(ServerProgram, ListensOnLoopbackAndServesTheVersionCheck)
     EXPECT_TRUE(client.EnterGame(text)) << text;
     client.Close();
 
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(child.Stop(), 0);
 }
 
 } // namespace
