@@ -253,8 +253,12 @@ bool GameTable::Step()
         return false;
     const std::uint32_t turnLimit =
         static_cast<std::uint32_t>(m_rules.Params().turnSeconds) * 1000 + kTurnGraceMs;
-    const bool due =
-        IsComputer(chair) ? Since(m_turnSince) >= delay : Since(m_turnSince) > turnLimit;
+    // With every player gone nobody waits for them: their chairs play at computer speed.
+    const bool anyoneHere = std::any_of(m_chairs.begin(), m_chairs.end(), [](const Chair& ch) {
+        return ch.occupant == Occupant::kHuman && ch.online;
+    });
+    const bool due = IsComputer(chair) || !anyoneHere ? Since(m_turnSince) >= delay
+                                                      : Since(m_turnSince) > turnLimit;
     return due && PlayFor(chair);
 }
 

@@ -495,6 +495,16 @@ TEST_F(GameTableTest, ADroppedPlayerIsPlayedForAndResumesFromHisEnterReply)
         EXPECT_EQ(PlayTurn(101, 0), srv::kOk);
 }
 
+TEST_F(GameTableTest, ADealWhoseLastPlayerLeftIsPlayedOutAtOnceAndItsChairFreed)
+{
+    Open(0);
+    Start({0});
+    server->OnDisconnected(101);
+    EXPECT_FALSE(table->IsRunning());
+    EXPECT_TRUE(table->IsComputer(0));
+    EXPECT_EQ(table->DealsPlayed(), 1);
+}
+
 TEST_F(GameTableTest, LookersOnSeeTheHandOnlyWithThePlayersPermission)
 {
     Open(0);
