@@ -44,8 +44,8 @@ private:
     bool m_arrowUp = true;
 };
 
-// The report-style list of the player list: columns from one spec text, lookup of a row by its
-// item data, per-row colour and bold font set by the owner. Texts in and out are GBK.
+// The report-style list of the player list: columns from one column spec text, lookup of a row by
+// its item data, per-row colour and bold font set by the owner. Texts in and out are GBK.
 class CColumnListCtrl : public QTreeWidget
 {
 public:
@@ -55,14 +55,15 @@ public:
 
     CArrowHeaderCtrl& Header() { return *m_header; }
 
-    // Keeps a copy of the spec; changes no column.
+    // Keeps a copy of the column spec; changes no column.
     void SetColumnSpec(std::string_view specGbk) { m_spec.assign(specGbk); }
     const std::string& GetColumnSpec() const { return m_spec; }
-    // Replaces every column by the spec's columns.
+    // Replaces every column by the column spec's columns.
     void ApplyColumnSpec();
     void InsertColumns(const std::vector<ctl::ColumnDef>& columns);
     void DeleteAllColumns();
-    // Index of the spec's first column with that title, without regard to case; -1 when none.
+    // Index of the column spec's first column with that title, without regard to case; -1 when
+    // none.
     int FindColumn(std::string_view titleGbk) const;
     void AddExtendedStyle(DWORD bits);
     DWORD GetExtendedStyle() const { return m_extendedStyle; }

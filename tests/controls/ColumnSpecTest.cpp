@@ -19,7 +19,7 @@ TEST(ColumnSpec, SplitsIntoWholeColumns)
         {"trailing incomplete column dropped", "A|10|0|B|20", {{"A", 10, 0}}},
         {"last column without a trailing bar", "A|10|0|B|20|1", {{"A", 10, 0}, {"B", 20, 1}}},
         {"numbers read as atoi", "A| 12px|x|", {{"A", 12, 0}}},
-        {"empty spec", "", {}},
+        {"empty column spec", "", {}},
         {"GBK titles kept as bytes",
          "\xD3\xC3\xBB\xA7\xC3\xFB|140|0|",
          {{"\xD3\xC3\xBB\xA7\xC3\xFB", 140, 0}}},
@@ -35,7 +35,7 @@ TEST(ColumnSpec, StopsAtTheFieldLimit)
     std::string spec;
     for (int i = 0; i < 400; ++i)
         spec += "T|1|0|";
-    // 1024 fields hold 341 whole columns; the rest of the spec is not read.
+    // 1024 fields hold 341 whole columns; the rest of the column spec is not read.
     EXPECT_EQ(ctl::ParseColumnSpec(spec).size(), 341u);
 }
 
@@ -49,7 +49,7 @@ TEST(ColumnSpec, FindsFirstTitleWithoutRegardToCase)
     EXPECT_EQ(ctl::FindColumnInSpec(spec, "Silver"), -1);
 }
 
-TEST(CColumnListCtrl, AppliesTheSpecAndFindsRows)
+TEST(CColumnListCtrl, AppliesTheColumnSpecAndFindsRows)
 {
     CColumnListCtrl list;
     // "用户名|140|0|级别|60|1|积分|80|2|" in GBK.
