@@ -1,5 +1,6 @@
 #include "platform/gui/BmpReader.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdlib>
@@ -69,11 +70,10 @@ int MaskChannel(std::uint32_t pixel, std::uint32_t mask)
 {
     if (mask == 0)
         return 0;
-    const int shift = std::countr_zero(mask);
-    const int bits = std::popcount(mask);
-    const std::uint32_t v = (pixel & mask) >> shift;
-    const std::uint32_t top = (1u << bits) - 1;
-    return static_cast<int>((v * 255 + top / 2) / top);
+    // 64-bit: a mask may take all 32 bits, and scaling a wide channel overflows 32.
+    const std::uint64_t v = (pixel & mask) >> std::countr_zero(mask);
+    const std::uint64_t top = (std::uint64_t{1} << std::popcount(mask)) - 1;
+    return static_cast<int>(std::min<std::uint64_t>((v * 255 + top / 2) / top, 255));
 }
 
 } // namespace

@@ -175,6 +175,19 @@ TEST(BmpReader, ReadsSixteenBitPixelsPlainAndWithBitFields)
         EXPECT_EQ(qRgb(255, 0, 0), read->pixel(0, 0));
         EXPECT_EQ(qRgb(0, 255, 0), read->pixel(1, 0));
     }
+
+    // Masks from outside may be as wide as the pixel or not contiguous: read, never overflowed.
+    std::vector<std::uint8_t> wide = InfoHeader(2, 1, 32, 0);
+    wide[16] = 3;
+    Put32(wide, 0xFFFFFFFF);
+    Put32(wide, 0xF0F0F0F0);
+    Put32(wide, 0);
+    Put32(wide, 0xFFFFFFFF);
+    Put32(wide, 0x0F0F0F0F);
+    const auto read = plat::ReadBmp(wide);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(qRgb(255, 255, 0), read->pixel(0, 0));
+    EXPECT_EQ(qRgb(15, 0, 0), read->pixel(1, 0));
 }
 
 TEST(Bitmap, ProgramResourcesHaveTheSizesTheTableDrawsThemAt)
