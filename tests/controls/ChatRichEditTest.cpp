@@ -78,6 +78,13 @@ TEST_F(ChatRichEditTest, AppendsFormattedRunsAfterAPicture)
     EXPECT_EQ(sign, 0);
 }
 
+TEST_F(ChatRichEditTest, AFaceThatFailsToLoadIsLeftOutAndTheLineGoesOn)
+{
+    m_dir.Write("13.bmp", "BM, but not a picture");
+    m_edit.AppendMarkup("a<z=13>b<c=255>c");
+    EXPECT_EQ(m_edit.document()->toPlainText(), "abc");
+}
+
 TEST_F(ChatRichEditTest, ReportsTheClickedLinkOnMouseDown)
 {
     std::vector<std::pair<std::string, int>> clicks;
