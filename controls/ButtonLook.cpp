@@ -46,7 +46,7 @@ QImage Silhouette(const QImage& image, COLORREF colour)
     for (int y = 0; y < out.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x)
-            row[x] = qAlpha(row[x]) > 127 ? rgb : 0;
+            row[x] = qAlpha(row[x]) > 127 && qGray(row[x]) < kSilhouetteLight ? rgb : 0;
     }
     return out;
 }

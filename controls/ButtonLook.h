@@ -44,8 +44,10 @@ ButtonColourChoice ChooseButtonColours(const ButtonState& state);
 // black and the alpha (the icon's mask) stays as it was.
 QImage GreyCopy(const QImage& image);
 
-// The shape of an image (every pixel that is not transparent) in one colour: two of them, 1 px
-// apart, make the embossed look of disabled icons.
+// The shape of an image in one colour: its opaque pixels but the light ones (white, the button
+// face), so an icon on a pale disc keeps its outline and symbol. Two of them, 1 px apart, make the
+// embossed look of disabled icons.
+inline constexpr int kSilhouetteLight = 192; // grey level from which a pixel counts as light
 QImage Silhouette(const QImage& image, COLORREF colour);
 
 } // namespace ctl

@@ -54,6 +54,22 @@ TEST(ButtonLook, GreyCopyKeepsBlackAndTheMask)
     EXPECT_EQ(qRed(grey.pixel(2, 0)), 255);
 }
 
+TEST(ButtonLook, SilhouetteLeavesOutTransparentAndLightPixels)
+{
+    const QRgb pixels[] = {qRgba(0, 0, 0, 255), qRgba(200, 0, 0, 255), qRgba(250, 246, 230, 255),
+                           qRgba(236, 233, 216, 255), qRgba(0, 0, 0, 0)};
+    QImage icon(5, 1, QImage::Format_ARGB32);
+    for (int x = 0; x < 5; ++x)
+        icon.setPixel(x, 0, pixels[x]);
+    const QImage shape = ctl::Silhouette(icon, RGB(172, 168, 153));
+    const QRgb in = qRgb(172, 168, 153);
+    EXPECT_EQ(shape.pixel(0, 0), in);
+    EXPECT_EQ(shape.pixel(1, 0), in);
+    EXPECT_EQ(shape.pixel(2, 0), 0u) << "a pale disc does not hide its symbol";
+    EXPECT_EQ(shape.pixel(3, 0), 0u);
+    EXPECT_EQ(shape.pixel(4, 0), 0u);
+}
+
 namespace
 {
 
