@@ -71,6 +71,12 @@ public:
         a.points += points;
         a.carried = std::max(0, a.carried + silver);
     }
+    void DealEnded() override
+    {
+        ServerTable& table = m_server.m_tables[static_cast<std::size_t>(m_tableNo)];
+        for (int c = 0; c < kChairs; ++c)
+            table.SetReady(c, false);
+    }
 
 private:
     GameServer& m_server;

@@ -377,6 +377,7 @@ void GameTable::CloseDeal()
     m_host.Close(result, {});
     m_running = false;
     m_forced = {};
+    m_link.DealEnded();
     m_link.NotifyTable(kNotifyGameResult, result.Write());
 
     // The framework's score update: count, four zero words, one entry per chair.

@@ -44,6 +44,8 @@ public:
     virtual std::int32_t ChairUser(int /*chair*/) const { return 0; }
     // A deal's settlement for the player seated at the chair: his points and silver change.
     virtual void Settle(int /*chair*/, std::int32_t /*points*/, std::int32_t /*silver*/) {}
+    // A deal ended: nobody at the table is ready any more.
+    virtual void DealEnded() {}
 };
 
 // The game at one table.

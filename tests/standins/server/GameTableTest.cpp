@@ -505,6 +505,18 @@ TEST_F(GameTableTest, ADealWhoseLastPlayerLeftIsPlayedOutAtOnceAndItsChairFreed)
     EXPECT_EQ(table->DealsPlayed(), 1);
 }
 
+// Readiness lasts one deal: after it the player may move silver between game and coffer again.
+TEST_F(GameTableTest, ReadinessEndsWithTheDeal)
+{
+    Open(0);
+    Start({0});
+    const auto transfer = srvtest::Body(112).I(0, 101).I(20, 100).b;
+    EXPECT_EQ(Ask(101, srv::kCofferSave, transfer).number, srv::kPlayingNoTransfer);
+    PlayDeal({{0, 101}});
+    EXPECT_EQ(Ask(101, srv::kCofferSave, transfer).number, srv::kOk);
+    EXPECT_EQ(Ask(101, srv::kCofferTake, transfer).number, srv::kOk);
+}
+
 TEST_F(GameTableTest, LookersOnSeeTheHandOnlyWithThePlayersPermission)
 {
     Open(0);
