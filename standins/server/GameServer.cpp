@@ -71,6 +71,12 @@ public:
         a.points += points;
         a.carried = std::max(0, a.carried + silver);
     }
+    void ComputerSeated(int chair, std::int32_t userId) override
+    {
+        m_server.NotifyMembers(m_tableNo, kNotifyPlayerSeated,
+                               SeatedNotice(m_server.ComputerWire(m_tableNo, chair, userId)));
+        m_server.Flush();
+    }
     void DealEnded() override
     {
         ServerTable& table = m_server.m_tables[static_cast<std::size_t>(m_tableNo)];
@@ -251,6 +257,14 @@ GameServer::Answer GameServer::Enter(Client& client, std::span<const std::uint8_
     fresh.coffer = m_options.startCoffer;
     m_accounts.try_emplace(e.userId, fresh);
     PlaceAtTable(client, e.tableNo, e.chair);
+    // The hall knows nothing of the computer players: the newcomer hears of them from here.
+    if (table->Game()) {
+        for (int c = 0; c < kChairs; ++c) {
+            if (const std::int32_t computer = table->Game()->ComputerAt(c))
+                Queue(client.seat.client, kNotifyPlayerSeated,
+                      SeatedNotice(ComputerWire(e.tableNo, c, computer)));
+        }
+    }
 
     Answer answer{kEnterOk, {}};
     if (table->IsRunning())
@@ -267,6 +281,9 @@ void GameServer::PlaceAtTable(Client& client, int tableNo, int chair)
         table.AddLookerOn(client.seat.client);
         return;
     }
+    // A computer player in the chair gives it up to the newcomer.
+    if (const std::int32_t computer = table.Game() ? table.Game()->ComputerAt(chair) : 0)
+        NotifyMembers(tableNo, kNotifyPlayerLeft, PlayerLeftNotice(computer, chair, tableNo));
     table.SeatAt(chair, client.seat.client);
     client.seatedAt = GetTickCount();
     NotifyMembers(tableNo, kNotifyPlayerSeated, SeatedNotice(WireOf(client)), client.seat.client);
@@ -397,11 +414,13 @@ GameServer::Answer GameServer::ChangeTable(Client& client)
         RemoveFromTable(client);
         PlaceAtTable(client, t, chair);
         client.lastTableChange = now;
+        const ServerTable& target = m_tables[static_cast<std::size_t>(t)];
         std::vector<WirePlayer> seated;
         for (int c = 0; c < kChairs; ++c) {
-            if (const Client* other =
-                    FindClient(m_tables[static_cast<std::size_t>(t)].ChairClient(c)))
+            if (const Client* other = FindClient(target.ChairClient(c)))
                 seated.push_back(WireOf(*other));
+            else if (const std::int32_t computer = target.Game() ? target.Game()->ComputerAt(c) : 0)
+                seated.push_back(ComputerWire(t, c, computer));
         }
         Queue(client.seat.client, kNotifyTableChanged, TableChangedNotice(t, chair, seated));
         return {};
@@ -508,6 +527,17 @@ WirePlayer GameServer::WireOf(const Client& client) const
         p.silver = a->carried;
         p.points = a->points;
     }
+    return p;
+}
+
+WirePlayer GameServer::ComputerWire(int tableNo, int chair, std::int32_t userId) const
+{
+    WirePlayer p;
+    p.userId = userId;
+    p.tableNo = tableNo;
+    p.chair = chair;
+    std::snprintf(p.name, sizeof p.name, "%s%d", plat::Utf8ToGbk("电脑").c_str(), chair + 1);
+    p.silver = m_options.startSilver;
     return p;
 }
 

@@ -105,6 +105,8 @@ private:
     // Seats him at the chair (or adds a looker-on) and tells the others.
     void PlaceAtTable(Client& client, int tableNo, int chair);
     WirePlayer WireOf(const Client& client) const;
+    // A computer player as the table's clients see him.
+    WirePlayer ComputerWire(int tableNo, int chair, std::int32_t userId) const;
     void SendScores(int tableNo);
     void NotifyMembers(int tableNo, int id, std::span<const std::uint8_t> body,
                        ClientId except = 0);

@@ -123,6 +123,7 @@ void GameTable::FreeChair(int chair)
     if (m_options.computers) {
         ch.occupant = Occupant::kComputer;
         ch.userId = ComputerId(chair);
+        m_link.ComputerSeated(chair, ch.userId);
     }
     m_idleSince = GetTickCount();
 }

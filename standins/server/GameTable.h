@@ -49,6 +49,10 @@ public:
     void OnSeated(int chair) override;
     void OnLeft(int chair) override;
     std::vector<std::uint8_t> Snapshot(int chair, bool lookOn) const override;
+    std::int32_t ComputerAt(int chair) const override
+    {
+        return IsComputer(chair) ? UserOf(chair) : 0;
+    }
     void OnTick() override { Advance(); }
 
     // Read access for the server's tools and the tests.

@@ -44,6 +44,8 @@ public:
     virtual std::int32_t ChairUser(int /*chair*/) const { return 0; }
     // A deal's settlement for the player seated at the chair: his points and silver change.
     virtual void Settle(int /*chair*/, std::int32_t /*points*/, std::int32_t /*silver*/) {}
+    // A computer player with this user id took the free chair.
+    virtual void ComputerSeated(int /*chair*/, std::int32_t /*userId*/) {}
     // A deal ended: nobody at the table is ready any more.
     virtual void DealEnded() {}
 };
@@ -63,6 +65,8 @@ public:
     // The running deal as the chair sees it, for a player who enters or looks on meanwhile (a
     // looker-on's carries no hand); empty when no deal runs.
     virtual std::vector<std::uint8_t> Snapshot(int chair, bool lookOn) const = 0;
+    // The user id of the computer player at the chair, 0 when a person sits there or nobody.
+    virtual std::int32_t ComputerAt(int /*chair*/) const { return 0; }
     // The game's clock: the server calls it several times a second.
     virtual void OnTick() {}
 };

@@ -8,6 +8,7 @@
 
 #include "platform/core/Paths.h"
 #include "platform/core/Random.h"
+#include "platform/core/Text.h"
 #include "platform/core/Tick.h"
 #include "rules/DealRecords.h"
 #include "standins/server/GameServer.h"
@@ -503,6 +504,54 @@ TEST_F(GameTableTest, ADealWhoseLastPlayerLeftIsPlayedOutAtOnceAndItsChairFreed)
     EXPECT_FALSE(table->IsRunning());
     EXPECT_TRUE(table->IsComputer(0));
     EXPECT_EQ(table->DealsPlayed(), 1);
+}
+
+// The clients learn the computer players from the server alone, as seated players with a record.
+TEST_F(GameTableTest, ComputerPlayersAreAnnouncedAsSeatedPlayers)
+{
+    Open(0);
+    const auto record = [](const Sent& s, int chair) {
+        SCOPED_TRACE(chair);
+        ASSERT_EQ(s.body.size(), 136u);
+        EXPECT_LT(IntAt(s.body, 0), 0); // no real user has the id
+        EXPECT_EQ(IntAt(s.body, 12), 0);
+        EXPECT_EQ(IntAt(s.body, 16), chair);
+        EXPECT_EQ(plat::GbkToUtf8(plat::FieldText(reinterpret_cast<const char*>(&s.body[36]), 32)),
+                  "电脑" + std::to_string(chair + 1));
+        EXPECT_GT(IntAt(s.body, 84), 0);
+    };
+    // The newcomer hears of the three after his enter reply.
+    ASSERT_EQ(Enter(101, 0).number, srv::kEnterOk);
+    const std::vector<Sent> first = Received(101);
+    ASSERT_TRUE(first[0].reply);
+    const auto computers = Notices(101, srv::kNotifyPlayerSeated);
+    ASSERT_EQ(computers.size(), 3u);
+    for (int c = 1; c < 4; ++c)
+        record(computers[static_cast<std::size_t>(c - 1)], c);
+    const std::int32_t computer1 = IntAt(computers[0].body, 0);
+
+    // A later arrival takes chair 1: the computer leaves it before he is seated.
+    outbox.sent.clear();
+    ASSERT_EQ(Enter(102, 1).number, srv::kEnterOk);
+    std::vector<int> told;
+    for (const Sent& s : Received(101))
+        if (s.number == srv::kNotifyPlayerLeft || s.number == srv::kNotifyPlayerSeated)
+            told.push_back(s.number);
+    EXPECT_EQ(told, (std::vector<int>{srv::kNotifyPlayerLeft, srv::kNotifyPlayerSeated}));
+    EXPECT_EQ(IntAt(Notices(101, srv::kNotifyPlayerLeft)[0].body, 0), computer1);
+    EXPECT_EQ(IntAt(Notices(101, srv::kNotifyPlayerSeated)[0].body, 0), 102);
+    const auto seen = Notices(102, srv::kNotifyPlayerSeated);
+    ASSERT_EQ(seen.size(), 2u);
+    record(seen[0], 2);
+    record(seen[1], 3);
+
+    // He leaves between deals: a computer takes the chair again, and the table is told.
+    outbox.sent.clear();
+    Tell(102, srv::kLeave, srvtest::Body(96).I(0, 102).I(12, 1).b);
+    const auto back = Notices(101, srv::kNotifyPlayerSeated);
+    ASSERT_EQ(back.size(), 1u);
+    record(back[0], 1);
+    EXPECT_EQ(Notices(101, srv::kNotifyPlayerLeft).size(), 1u);
 }
 
 // Readiness lasts one deal: after it the player may move silver between game and coffer again.
