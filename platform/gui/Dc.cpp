@@ -414,11 +414,15 @@ void Dc::KeyedFrom(const QImage& src, POINT srcOrigin, int x, int y, int w, int 
     const CopyArea a = ClipCopy(src, srcOrigin, x, y, w, h, sx, sy);
     if (a.dst.IsEmpty())
         return;
+    const bool same = &src == m_target;
+    const QImage copy = same ? src.copy() : QImage(); // overlapping copies read the original
+    const QImage& from = same ? copy : src;
     const std::uint32_t k = ToQRgb(key) & 0xFFFFFF;
     const int n = a.dst.Width();
     for (int row = a.dst.top; row < a.dst.bottom; ++row) {
-        const std::uint32_t* s = SrcRow(src, row + a.dy, a.dst.left + a.dx);
-        std::uint32_t* t = Row(row) + a.dst.left;
+        // Distinct rows, so the compiler may vectorise the select without a run-time check.
+        const std::uint32_t* __restrict s = SrcRow(from, row + a.dy, a.dst.left + a.dx);
+        std::uint32_t* __restrict t = Row(row) + a.dst.left;
         for (int i = 0; i < n; ++i) {
             const std::uint32_t p = s[i] & 0xFFFFFF;
             t[i] = p == k ? t[i] : (p | kOpaque);

@@ -41,6 +41,16 @@ TEST(Blit, KeyedCopyKeepsDestinationUnderKeyPixels)
     EXPECT_EQ(kMagenta, srcBitmap.GetPixel(1, 0)) << "the context copy leaves its source alone";
 }
 
+TEST(Blit, KeyedCopyWithinOneContextReadsTheOriginalPixels)
+{
+    plat::Bitmap b = KeyedSource(kMagenta);
+    plat::Dc d(b);
+    TransparentBltDC(d, 1, 0, 3, 1, d, 0, 0, kMagenta);
+    const COLORREF row[4] = {kRed, kRed, kGreen, kGreen};
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(row[x], b.GetPixel(x, 0)) << x;
+}
+
 TEST(Blit, KeyedBitmapCopyTurnsKeyPixelsOfTheBitmapBlack)
 {
     plat::Bitmap dst(4, 1, kBlue);
