@@ -61,15 +61,23 @@ public:
             m_server.m_tables[static_cast<std::size_t>(m_tableNo)].ChairClient(chair));
         return client ? client->seat.userId : 0;
     }
-    void Settle(int chair, std::int32_t points, std::int32_t silver) override
+    void Settle(std::int32_t userId, std::int32_t points, std::int32_t silver) override
     {
-        const Client* client = m_server.FindClient(
-            m_server.m_tables[static_cast<std::size_t>(m_tableNo)].ChairClient(chair));
-        if (!client)
+        const auto it = m_server.m_accounts.find(userId);
+        if (it == m_server.m_accounts.end())
             return;
-        Account& a = m_server.AccountOf(*client);
+        Account& a = it->second;
         a.points += points;
         a.carried = std::max(0, a.carried + silver);
+    }
+    bool Standing(std::int32_t userId, std::int32_t& points, std::int32_t& silver) const override
+    {
+        const Account* a = m_server.FindAccount(userId);
+        if (!a)
+            return false;
+        points = a->points;
+        silver = a->carried;
+        return true;
     }
     void ComputerSeated(int chair, std::int32_t userId) override
     {

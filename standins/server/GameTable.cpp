@@ -187,6 +187,9 @@ void GameTable::SyncEngineSeats()
         user.userId = UserOf(c) != 0 ? UserOf(c) : ComputerId(c);
         user.score = m_scores[user.userId];
         user.deposit = kStartDeposit;
+        // A person plays with what his account holds.
+        if (m_chairs[static_cast<std::size_t>(c)].occupant == Occupant::kHuman)
+            m_link.Standing(user.userId, user.score, user.deposit);
         if (const UserRecord* seated = m_rules.Player(c))
             m_rules.RemoveSeatedUser(seated->userId, true);
         // The same user may still sit at another chair in the engine (he changed chairs).
@@ -390,12 +393,16 @@ void GameTable::CloseDeal()
         const UserRecord* p = m_rules.Player(c);
         if (p)
             m_scores[p->userId] = p->score;
-        if (m_chairs[static_cast<std::size_t>(c)].occupant == Occupant::kHuman)
-            m_link.Settle(c, result.scoreChange[c], result.silverChange[c]);
+        std::int32_t points = p ? p->score : 0;
+        std::int32_t silver = p ? p->deposit : 0;
+        if (m_chairs[static_cast<std::size_t>(c)].occupant == Occupant::kHuman) {
+            m_link.Settle(UserOf(c), result.scoreChange[c], result.silverChange[c]);
+            m_link.Standing(UserOf(c), points, silver);
+        }
         w.WriteI32(UserOf(c));
         w.WriteI32(c);
-        w.WriteI32(p ? p->score : 0);
-        w.WriteI32(p ? p->deposit : 0);
+        w.WriteI32(points);
+        w.WriteI32(silver);
         w.WriteI32(p ? p->levelTitle : 0);
         w.WriteZeros(32);
     }

@@ -42,8 +42,17 @@ public:
     }
     // The user id of the player seated at the chair, 0 when it is free.
     virtual std::int32_t ChairUser(int /*chair*/) const { return 0; }
-    // A deal's settlement for the player seated at the chair: his points and silver change.
-    virtual void Settle(int /*chair*/, std::int32_t /*points*/, std::int32_t /*silver*/) {}
+    // A deal's settlement for a user who played it, seated or gone since: his points and silver
+    // change.
+    virtual void Settle(std::int32_t /*userId*/, std::int32_t /*points*/, std::int32_t /*silver*/)
+    {
+    }
+    // The user's points and carried silver as his account holds them; false when he has none.
+    virtual bool Standing(std::int32_t /*userId*/, std::int32_t& /*points*/,
+                          std::int32_t& /*silver*/) const
+    {
+        return false;
+    }
     // A computer player with this user id took the free chair.
     virtual void ComputerSeated(int /*chair*/, std::int32_t /*userId*/) {}
     // A deal ended: nobody at the table is ready any more.

@@ -496,6 +496,37 @@ TEST_F(GameTableTest, ADroppedPlayerIsPlayedForAndResumesFromHisEnterReply)
         EXPECT_EQ(PlayTurn(101, 0), srv::kOk);
 }
 
+// The accounts settle every deal, a dropped player's too, and the score update shows them.
+TEST_F(GameTableTest, TheDealSettlesIntoTheAccountsAndTheScoreUpdateShowsThem)
+{
+    Open(0);
+    Start({0, 1});
+    server->OnDisconnected(101);
+    for (int step = 0; step < 200 && table->IsRunning(); ++step) {
+        if (table->Rules().GetCurrentChair() == 1)
+            ASSERT_EQ(PlayTurn(102, 1), srv::kOk);
+        else
+            Pass(kTurnOutMs);
+    }
+    ASSERT_FALSE(table->IsRunning());
+    const auto results = Notices(102, srv::kNotifyGameResult);
+    ASSERT_EQ(results.size(), 1u);
+    rules::GameResultRecord result;
+    ASSERT_TRUE(result.Read(results[0].body));
+    ASSERT_NE(result.scoreChange[0], 0);
+    EXPECT_EQ(server->FindAccount(101)->points, result.scoreChange[0]);
+
+    const srv::Account& own = *server->FindAccount(102);
+    EXPECT_EQ(own.points, result.scoreChange[1]);
+    EXPECT_EQ(own.carried, 10000 + result.silverChange[1]);
+    const auto scores = Notices(102, srv::kNotifyScores);
+    ASSERT_FALSE(scores.empty());
+    const std::vector<std::uint8_t>& entries = scores.back().body;
+    EXPECT_EQ(IntAt(entries, 20 + 52), 102);
+    EXPECT_EQ(IntAt(entries, 20 + 52 + 8), own.points);
+    EXPECT_EQ(IntAt(entries, 20 + 52 + 12), own.carried);
+}
+
 TEST_F(GameTableTest, ADealWhoseLastPlayerLeftIsPlayedOutAtOnceAndItsChairFreed)
 {
     Open(0);
