@@ -239,7 +239,9 @@ GameServer::Answer GameServer::Enter(Client& client, std::span<const std::uint8_
     if (!table || e.chair < 0 || e.chair >= kChairs)
         return {kObjectMissing, {}};
     if (e.lookOn != 0) {
-        if (table->ChairClient(e.chair) == 0)
+        // A computer player may be watched like anyone seated.
+        if (table->ChairClient(e.chair) == 0 &&
+            !(table->Game() && table->Game()->ComputerAt(e.chair) != 0))
             return {kLookOnNotReady, {}};
         if (static_cast<int>(table->Members().size()) - table->SeatedCount() >= kMaxLookersOn)
             return {kLookOnFull, {}};

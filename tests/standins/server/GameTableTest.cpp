@@ -583,6 +583,11 @@ TEST_F(GameTableTest, ComputerPlayersAreAnnouncedAsSeatedPlayers)
     ASSERT_EQ(back.size(), 1u);
     record(back[0], 1);
     EXPECT_EQ(Notices(101, srv::kNotifyPlayerLeft).size(), 1u);
+
+    // Like anyone seated, a computer may be watched; the looker-on hears of the computers too.
+    outbox.sent.clear();
+    ASSERT_EQ(Enter(900, 3, true).number, srv::kEnterOk);
+    EXPECT_EQ(Notices(900, srv::kNotifyPlayerSeated).size(), 3u);
 }
 
 // Readiness lasts one deal: after it the player may move silver between game and coffer again.
