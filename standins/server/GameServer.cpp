@@ -266,15 +266,7 @@ GameServer::Answer GameServer::Enter(Client& client, std::span<const std::uint8_
     fresh.carried = m_options.startSilver;
     fresh.coffer = m_options.startCoffer;
     m_accounts.try_emplace(e.userId, fresh);
-    PlaceAtTable(client, e.tableNo, e.chair);
-    // The hall knows nothing of the computer players: the newcomer hears of them from here.
-    if (table->Game()) {
-        for (int c = 0; c < kChairs; ++c) {
-            if (const std::int32_t computer = table->Game()->ComputerAt(c))
-                Queue(client.seat.client, kNotifyPlayerSeated,
-                      SeatedNotice(ComputerWire(e.tableNo, c, computer)));
-        }
-    }
+    PlaceAtTable(client, e.tableNo, e.chair, false);
 
     Answer answer{kEnterOk, {}};
     if (table->IsRunning())
@@ -282,13 +274,14 @@ GameServer::Answer GameServer::Enter(Client& client, std::span<const std::uint8_
     return answer;
 }
 
-void GameServer::PlaceAtTable(Client& client, int tableNo, int chair)
+void GameServer::PlaceAtTable(Client& client, int tableNo, int chair, bool tableChange)
 {
     ServerTable& table = *MutableTable(tableNo);
     client.seat.tableNo = tableNo;
     client.seat.chair = chair;
     if (client.seat.lookOn) {
         table.AddLookerOn(client.seat.client);
+        TellWhoSits(client, false);
         return;
     }
     // A computer player in the chair gives it up to the newcomer.
@@ -297,6 +290,8 @@ void GameServer::PlaceAtTable(Client& client, int tableNo, int chair)
     table.SeatAt(chair, client.seat.client);
     client.seatedAt = GetTickCount();
     NotifyMembers(tableNo, kNotifyPlayerSeated, SeatedNotice(WireOf(client)), client.seat.client);
+    // Before the game reacts to him: he must know who sits here before they act.
+    TellWhoSits(client, tableChange);
     SendScores(tableNo);
     if (table.Game())
         table.Game()->OnSeated(chair);
@@ -422,17 +417,8 @@ GameServer::Answer GameServer::ChangeTable(Client& client)
         if (chair < 0 || m_tables[static_cast<std::size_t>(t)].IsRunning())
             continue;
         RemoveFromTable(client);
-        PlaceAtTable(client, t, chair);
+        PlaceAtTable(client, t, chair, true);
         client.lastTableChange = now;
-        const ServerTable& target = m_tables[static_cast<std::size_t>(t)];
-        std::vector<WirePlayer> seated;
-        for (int c = 0; c < kChairs; ++c) {
-            if (const Client* other = FindClient(target.ChairClient(c)))
-                seated.push_back(WireOf(*other));
-            else if (const std::int32_t computer = target.Game() ? target.Game()->ComputerAt(c) : 0)
-                seated.push_back(ComputerWire(t, c, computer));
-        }
-        Queue(client.seat.client, kNotifyTableChanged, TableChangedNotice(t, chair, seated));
         return {};
     }
     return {kObjectMissing, {}};
@@ -538,6 +524,29 @@ WirePlayer GameServer::WireOf(const Client& client) const
         p.points = a->points;
     }
     return p;
+}
+
+void GameServer::TellWhoSits(const Client& client, bool tableChange)
+{
+    const int tableNo = client.seat.tableNo;
+    const ServerTable& table = m_tables[static_cast<std::size_t>(tableNo)];
+    std::vector<WirePlayer> seated;
+    for (int c = 0; c < kChairs; ++c) {
+        // People the hall has told him of already, unless he moved; computers only we know.
+        if (const Client* other = FindClient(table.ChairClient(c))) {
+            if (tableChange)
+                seated.push_back(WireOf(*other));
+        } else if (const std::int32_t computer = table.Game() ? table.Game()->ComputerAt(c) : 0) {
+            seated.push_back(ComputerWire(tableNo, c, computer));
+        }
+    }
+    if (tableChange) {
+        Queue(client.seat.client, kNotifyTableChanged,
+              TableChangedNotice(tableNo, client.seat.chair, seated));
+        return;
+    }
+    for (const WirePlayer& p : seated)
+        Queue(client.seat.client, kNotifyPlayerSeated, SeatedNotice(p));
 }
 
 WirePlayer GameServer::ComputerWire(int tableNo, int chair, std::int32_t userId) const

@@ -103,7 +103,10 @@ private:
     // Takes the client off his table and tells the others.
     void RemoveFromTable(Client& client);
     // Seats him at the chair (or adds a looker-on) and tells the others.
-    void PlaceAtTable(Client& client, int tableNo, int chair);
+    void PlaceAtTable(Client& client, int tableNo, int chair, bool tableChange);
+    // Tells a newcomer who sits at his table: the computers after an enter, everybody in the table
+    // change notice after a move.
+    void TellWhoSits(const Client& client, bool tableChange);
     WirePlayer WireOf(const Client& client) const;
     // A computer player as the table's clients see him.
     WirePlayer ComputerWire(int tableNo, int chair, std::int32_t userId) const;

@@ -560,6 +560,14 @@ TEST_F(GameTableTest, ComputerPlayersAreAnnouncedAsSeatedPlayers)
     for (int c = 1; c < 4; ++c)
         record(computers[static_cast<std::size_t>(c - 1)], c);
     const std::int32_t computer1 = IntAt(computers[0].body, 0);
+    // ... and before any of them acts.
+    const auto firstOf = [&](int id) {
+        return std::find_if(first.begin(), first.end(),
+                            [id](const Sent& s) { return !s.reply && s.number == id; }) -
+               first.begin();
+    };
+    EXPECT_LT(firstOf(srv::kNotifyPlayerSeated), firstOf(srv::kNotifyReady));
+    EXPECT_LT(firstOf(srv::kNotifyReady), static_cast<std::ptrdiff_t>(first.size()));
 
     // A later arrival takes chair 1: the computer leaves it before he is seated.
     outbox.sent.clear();
