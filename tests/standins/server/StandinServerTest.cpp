@@ -28,6 +28,7 @@ struct Received {
     std::uint32_t connection;
     int id;
     std::vector<std::uint8_t> body;
+    bool taken = false; // returned by WaitFor
 };
 
 // The stand-in server on a free loopback port, and the client of TestGameHost (user 5001 at
@@ -72,8 +73,16 @@ protected:
     }
 
     // The next notification of `id` for a connection; what comes before it is kept in `log`.
+    // Two connections' notifications arrive in either order, so one already logged while
+    // waiting for another connection counts.
     std::optional<Received> WaitFor(std::uint32_t connection, int id)
     {
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            if (log[i].connection == connection && log[i].id == id && !log[i].taken) {
+                log[i].taken = true;
+                return log[i];
+            }
+        }
         for (;;) {
             auto n = oxttest::NextNotify();
             if (!n)
@@ -81,8 +90,10 @@ protected:
             Received r{n->info.connectionId, static_cast<int>(n->message.head.Number()),
                        oxttest::BodyOf(n->message)};
             log.push_back(r);
-            if (r.connection == connection && r.id == id)
+            if (r.connection == connection && r.id == id) {
+                log.back().taken = true;
                 return r;
+            }
         }
     }
     std::vector<Received> LogOf(std::uint32_t connection, int id) const
