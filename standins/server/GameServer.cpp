@@ -79,6 +79,12 @@ public:
         silver = a->carried;
         return true;
     }
+    void LeftAfterDeal(int chair, std::int32_t userId) override
+    {
+        m_server.NotifyMembers(m_tableNo, kNotifyPlayerLeft,
+                               PlayerLeftNotice(userId, chair, m_tableNo));
+        m_server.Flush();
+    }
     void ComputerSeated(int chair, std::int32_t userId) override
     {
         m_server.NotifyMembers(m_tableNo, kNotifyPlayerSeated,

@@ -410,8 +410,10 @@ void GameTable::CloseDeal()
 
     for (int c = 0; c < kChairs; ++c) {
         const Chair& ch = m_chairs[static_cast<std::size_t>(c)];
-        if (ch.occupant == Occupant::kHuman && !ch.online)
+        if (ch.occupant == Occupant::kHuman && !ch.online) {
+            m_link.LeftAfterDeal(c, ch.userId);
             FreeChair(c);
+        }
     }
     m_idleSince = GetTickCount();
 }

@@ -53,6 +53,8 @@ public:
     {
         return false;
     }
+    // A player who left during the deal, when clients ignore departures, is gone from the chair.
+    virtual void LeftAfterDeal(int /*chair*/, std::int32_t /*userId*/) {}
     // A computer player with this user id took the free chair.
     virtual void ComputerSeated(int /*chair*/, std::int32_t /*userId*/) {}
     // A deal ended: nobody at the table is ready any more.

@@ -525,6 +525,21 @@ TEST_F(GameTableTest, TheDealSettlesIntoTheAccountsAndTheScoreUpdateShowsThem)
     EXPECT_EQ(IntAt(entries, 20 + 52), 102);
     EXPECT_EQ(IntAt(entries, 20 + 52 + 8), own.points);
     EXPECT_EQ(IntAt(entries, 20 + 52 + 12), own.carried);
+
+    // Clients ignore departures during a deal: after it the table hears again that he left, then
+    // that a computer took his chair.
+    std::vector<std::pair<int, std::int32_t>> after;
+    bool over = false;
+    for (const Sent& s : Received(102)) {
+        over = over || (!s.reply && s.number == srv::kNotifyGameResult);
+        if (over && (s.number == srv::kNotifyPlayerLeft || s.number == srv::kNotifyPlayerSeated))
+            after.emplace_back(s.number,
+                               IntAt(s.body, s.number == srv::kNotifyPlayerLeft ? 4 : 16));
+    }
+    const std::vector<std::pair<int, std::int32_t>> expected = {{srv::kNotifyPlayerLeft, 0},
+                                                                {srv::kNotifyPlayerSeated, 0}};
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(IntAt(Notices(102, srv::kNotifyPlayerLeft).back().body, 0), 101);
 }
 
 TEST_F(GameTableTest, ADealWhoseLastPlayerLeftIsPlayedOutAtOnceAndItsChairFreed)
