@@ -563,6 +563,8 @@ WirePlayer GameServer::ComputerWire(int tableNo, int chair, std::int32_t userId)
     p.chair = chair;
     std::snprintf(p.name, sizeof p.name, "%s%d", plat::Utf8ToGbk("电脑").c_str(), chair + 1);
     p.silver = m_options.startSilver;
+    if (const TableGame* game = m_tables[static_cast<std::size_t>(tableNo)].Game())
+        game->ComputerStanding(chair, p.points, p.silver);
     return p;
 }
 

@@ -418,6 +418,16 @@ void GameTable::CloseDeal()
     m_idleSince = GetTickCount();
 }
 
+void GameTable::ComputerStanding(int chair, std::int32_t& points, std::int32_t& silver) const
+{
+    if (!IsComputer(chair))
+        return;
+    const auto score = m_scores.find(UserOf(chair));
+    points = score != m_scores.end() ? score->second : 0;
+    // A computer starts every deal with the same deposit.
+    silver = kStartDeposit;
+}
+
 std::vector<std::int32_t> GameTable::HandOf(int chair) const
 {
     std::int32_t hand[rules::kListSize];

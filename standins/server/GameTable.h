@@ -53,6 +53,7 @@ public:
     {
         return IsComputer(chair) ? UserOf(chair) : 0;
     }
+    void ComputerStanding(int chair, std::int32_t& points, std::int32_t& silver) const override;
     void OnTick() override { Advance(); }
 
     // Read access for the server's tools and the tests.

@@ -78,6 +78,11 @@ public:
     virtual std::vector<std::uint8_t> Snapshot(int chair, bool lookOn) const = 0;
     // The user id of the computer player at the chair, 0 when a person sits there or nobody.
     virtual std::int32_t ComputerAt(int /*chair*/) const { return 0; }
+    // The points and silver the computer player at the chair plays with; untouched when none.
+    virtual void ComputerStanding(int /*chair*/, std::int32_t& /*points*/,
+                                  std::int32_t& /*silver*/) const
+    {
+    }
     // The game's clock: the server calls it several times a second.
     virtual void OnTick() {}
 };

@@ -613,6 +613,26 @@ TEST_F(GameTableTest, ComputerPlayersAreAnnouncedAsSeatedPlayers)
     EXPECT_EQ(Notices(900, srv::kNotifyPlayerSeated).size(), 3u);
 }
 
+// A computer announced to a later arrival shows what the last score update said of him.
+TEST_F(GameTableTest, AComputersRecordFollowsHisScores)
+{
+    Open(0);
+    Start({0});
+    PlayDeal({{0, 101}});
+    const auto scores = Notices(101, srv::kNotifyScores);
+    ASSERT_FALSE(scores.empty());
+    const std::vector<std::uint8_t>& entries = scores.back().body;
+    ASSERT_EQ(Enter(102, 0, true).number, srv::kEnterOk);
+    const auto seated = Notices(102, srv::kNotifyPlayerSeated);
+    ASSERT_EQ(seated.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::size_t entry = 20 + 52 * (i + 1);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(IntAt(seated[i].body, 0), IntAt(entries, entry));
+        EXPECT_EQ(IntAt(seated[i].body, 92), IntAt(entries, entry + 8));
+    }
+}
+
 // Readiness lasts one deal: after it the player may move silver between game and coffer again.
 TEST_F(GameTableTest, ReadinessEndsWithTheDeal)
 {
