@@ -39,10 +39,11 @@ protected:
     }
     ~GameTableTest() override { plat::SetTickSource({}); }
 
-    void Open(int roomOptions, bool computers = true)
+    // With several tables, `table` is the last one.
+    void Open(int roomOptions, bool computers = true, int tables = 1)
     {
         srv::ServerOptions options;
-        options.tables = 1;
+        options.tables = tables;
         options.makeGame = [this, roomOptions, computers](int t, srv::TableLink& link) {
             srv::GameTableOptions o;
             o.roomId = 3001;
@@ -611,6 +612,34 @@ TEST_F(GameTableTest, ComputerPlayersAreAnnouncedAsSeatedPlayers)
     outbox.sent.clear();
     ASSERT_EQ(Enter(900, 3, true).number, srv::kEnterOk);
     EXPECT_EQ(Notices(900, srv::kNotifyPlayerSeated).size(), 3u);
+}
+
+// A player who moves to another table finds its computers in the table change notice.
+TEST_F(GameTableTest, TheTableChangeNoticeListsTheComputers)
+{
+    Open(0, true, 2);
+    ASSERT_EQ(Enter(101, 2).number, srv::kEnterOk);
+    outbox.sent.clear();
+    ASSERT_EQ(Ask(101, srv::kChangeTable, srvtest::Body(32).b).number, srv::kOk);
+    const auto moved = Notices(101, srv::kNotifyTableChanged);
+    ASSERT_EQ(moved.size(), 1u);
+    const std::vector<std::uint8_t>& body = moved[0].body;
+    EXPECT_EQ(IntAt(body, 8), 1);
+    EXPECT_EQ(IntAt(body, 12), 0);
+    ASSERT_EQ(IntAt(body, 16), 4);
+    ASSERT_EQ(body.size(), 68u + 4 * 136);
+    for (std::size_t c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        const std::size_t at = 68 + 136 * c;
+        EXPECT_EQ(IntAt(body, at + 16), static_cast<std::int32_t>(c));
+        EXPECT_EQ(IntAt(body, at + 12), 1);
+        if (c == 0)
+            EXPECT_EQ(IntAt(body, at), 101);
+        else
+            EXPECT_LT(IntAt(body, at), 0);
+    }
+    // Nothing else tells him who sits there.
+    EXPECT_TRUE(Notices(101, srv::kNotifyPlayerSeated).empty());
 }
 
 // A computer announced to a later arrival shows what the last score update said of him.
