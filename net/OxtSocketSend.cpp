@@ -1,0 +1,213 @@
+// The sending half of the connection, on the caller's thread: requests and their replies,
+// replies of the serving side, frames, the greeting and the reply expectation.
+#include <cerrno>
+#include <mutex>
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include "net/ByteBuffer.h"
+#include "net/OxtChunks.h"
+#include "net/OxtCodec.h"
+#include "net/OxtPeer.h"
+#include "net/OxtSocket.h"
+#include "net/OxtSocketShared.h"
+#include "platform/core/Hold.h"
+#include "platform/core/Tick.h"
+
+using net::socket_detail::InFlightGuard;
+using net::socket_detail::kWritableWaitMs;
+using net::socket_detail::PollWithQuit;
+
+BOOL COxtSocket::Request(const OxtDeliveryInfo& send, const OxtMessage& request, OxtMessage* reply,
+                         int* timedOut, DWORD waitMs, std::uint32_t encryptFlags,
+                         std::uint32_t compressFlags, BOOL crc, const char* host, int port)
+{
+    InFlightGuard inFlight(m_requestsInFlight);
+    const PeerPtr peer = PeerFor(host, port);
+    if (!peer || peer->disableCount.load() > 0 || !m_quit)
+        return FALSE;
+    if (timedOut)
+        *timedOut = 0;
+    const bool wantReply = send.replyExpected != 0;
+    std::int32_t id = 0;
+    if (!SendMessageFrames(request, OXT_TYPE_MESSAGE, 0, wantReply, encryptFlags, compressFlags,
+                           crc, *peer, &id))
+        return FALSE;
+    if (!wantReply)
+        return TRUE;
+
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD elapsed = GetTickCount() - start;
+        plat::Event* events[] = {m_quit.get(), &peer->replyEvent};
+        if (elapsed > waitMs || plat::WaitWithHold(events, waitMs - elapsed) != 1) {
+            if (timedOut)
+                *timedOut = 1;
+            return FALSE;
+        }
+        std::lock_guard lock(peer->replyLock);
+        if (peer->replyId == id) {
+            if (reply)
+                *reply = std::move(peer->reply);
+            OxtFreeMessage(peer->reply);
+            peer->replyId = 0;
+            return TRUE;
+        }
+        // Not the reply to this request: forget it and wait on.
+        OxtFreeMessage(peer->reply);
+        peer->replyId = 0;
+        peer->replyEvent.Reset();
+    }
+}
+
+BOOL COxtSocket::Reply(std::int32_t requestId, const OxtMessage& reply)
+{
+    InFlightGuard inFlight(m_requestsInFlight);
+    const PeerPtr peer = GetFirstPeer();
+    return peer && requestId > 0 &&
+           SendMessageFrames(reply, OXT_TYPE_REPLY, requestId, false, 0, 0, TRUE, *peer, nullptr);
+}
+
+BOOL COxtSocket::SendMessageFrames(const OxtMessage& message, std::uint32_t type,
+                                   std::int32_t replyToId, bool replyExpected,
+                                   std::uint32_t encryptFlags, std::uint32_t compressFlags,
+                                   BOOL crc, OxtPeer& peer, std::int32_t* messageId)
+{
+    if (peer.disableCount.load() > 0 || m_sendBroken || message.bodyLength < 0 ||
+        static_cast<std::size_t>(message.bodyLength) > kOxtMaxMessageSize ||
+        (message.bodyLength > 0 && !message.body))
+        return FALSE;
+    CByteBuffer encoded;
+    net::WritePlainMessage(message.head,
+                           std::span<const std::uint8_t>(
+                               message.body.get(), static_cast<std::size_t>(message.bodyLength)),
+                           encoded);
+    const auto settings = Codec();
+    COxtCodec codec(settings->key, settings->keyBits,
+                    encryptFlags ? encryptFlags : settings->encryptFlags,
+                    compressFlags ? compressFlags : settings->compressFlags);
+    CByteBuffer chunks;
+    if (!codec.Process(encoded, OXT_ENCODE) || SplitChunks(encoded.Bytes(), chunks) <= 0)
+        return FALSE;
+    const std::int32_t id =
+        type == OXT_TYPE_REPLY ? replyToId : peer.messageIdCounter.fetch_add(1) + 1;
+    if (messageId)
+        *messageId = id;
+    if (replyExpected)
+        SetExpectedReply(id, peer);
+    return SendChunks(chunks, type, id, replyExpected, crc, peer);
+}
+
+BOOL COxtSocket::SendChunks(const CByteBuffer& chunks, std::uint32_t type, std::int32_t messageId,
+                            bool replyExpected, BOOL crc, OxtPeer& peer)
+{
+    if (peer.disableCount.load() > 0 || !IsConnected())
+        return FALSE;
+    OxtFrameHeader header;
+    header.type = type;
+    header.replyExpected = replyExpected ? 1 : 0;
+    header.messageId = messageId;
+    const std::span<const std::uint8_t> all = chunks.Bytes();
+    std::size_t offset = 0;
+    while (all.size() - offset > 4) {
+        const std::uint32_t n = plat::GetU32LE(all.data() + offset);
+        if (all.size() - offset - 4 < n)
+            return FALSE;
+        header.serial = peer.frameSerialCounter.fetch_add(1) + 1;
+        header.partNo += 1;
+        header.lastPart = all.size() - offset - 4 - n <= 4 ? 1 : 0;
+        if (!SendFrame(all.subspan(offset + 4, n), header, crc))
+            return FALSE;
+        offset += 4 + n;
+    }
+    return TRUE;
+}
+
+// A frame that goes out only in part leaves the stream out of step for good: the connection is
+// reported broken and sends nothing more.
+BOOL COxtSocket::SendFrame(std::span<const std::uint8_t> chunk, OxtFrameHeader& header, BOOL crc)
+{
+    if (m_sendBroken || !IsConnected())
+        return FALSE;
+    std::vector<std::uint8_t> frame;
+    if (!net::BuildFrame(header, chunk, crc || m_crcEveryFrame, frame))
+        return FALSE;
+    if (SendAll(frame) == frame.size())
+        return TRUE;
+    m_sendBroken = true;
+    PostError();
+    return FALSE;
+}
+
+std::size_t COxtSocket::SendAll(std::span<const std::uint8_t> bytes)
+{
+    std::size_t total = 0;
+    const int quitFd = m_quit ? m_quit->Fd() : -1;
+    while (total < bytes.size()) {
+        const std::ptrdiff_t n = Send(bytes.subspan(total));
+        if (n > 0) {
+            total += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+            PollWithQuit(m_socket, POLLOUT, quitFd, kWritableWaitMs))
+            continue;
+        break;
+    }
+    return total;
+}
+
+std::ptrdiff_t COxtSocket::Send(std::span<const std::uint8_t> bytes)
+{
+    return ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+}
+
+// [u32 length][bytes], without a frame; an empty greeting sends the game's own text with its NUL.
+BOOL COxtSocket::SendHello(std::span<const std::uint8_t> hello)
+{
+    if (!IsConnected())
+        return FALSE;
+    std::vector<std::uint8_t> bytes;
+    if (hello.empty()) {
+        bytes = net::BuildHello();
+    } else {
+        plat::ByteWriter out(bytes);
+        out.WriteU32(static_cast<std::uint32_t>(hello.size()));
+        out.WriteBytes(hello);
+    }
+    return SendAll(bytes) == bytes.size();
+}
+
+void COxtSocket::SetExpectedReply(std::int32_t messageId, OxtPeer& peer)
+{
+    std::lock_guard lock(peer.expectationLock);
+    peer.replyBuffer.Reset();
+    peer.expectedReplyId = messageId;
+    peer.lastReplyPart = 0;
+    if (messageId == 0)
+        return;
+    std::lock_guard replyLock(peer.replyLock);
+    OxtFreeMessage(peer.reply);
+    peer.replyId = 0;
+    peer.replyEvent.Reset();
+}
+
+void COxtSocket::GetExpectedReply(std::int32_t& messageId, std::int32_t& lastPart, OxtPeer& peer)
+{
+    std::lock_guard lock(peer.expectationLock);
+    messageId = peer.expectedReplyId;
+    lastPart = peer.lastReplyPart;
+}
+
+int COxtSocket::SplitChunks(std::span<const std::uint8_t> in, CByteBuffer& out)
+{
+    return OxtSplitChunks(in, out, m_maxPartSize);
+}
+
+int COxtSocket::JoinChunks(std::span<const std::uint8_t> in, CByteBuffer& out)
+{
+    return OxtJoinChunks(in, out, m_maxPartSize);
+}
