@@ -18,14 +18,19 @@
 #include "net/OxtSocket.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Payload.h"
+#include "platform/core/Random.h"
 
 // Shared pieces of the connection tests: a listener on 127.0.0.1, a serving connection on its own
 // thread with a scripted answer, and reading WM_OXT_NOTIFY from the test thread's queue.
 namespace oxttest
 {
 
-inline const std::vector<std::uint8_t> kKey = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6,
-                                               0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
+// A connection key of this run's own: both ends of a test share it, nothing else knows it.
+inline const std::vector<std::uint8_t> kKey = [] {
+    std::vector<std::uint8_t> key(16);
+    plat::FillRandom(key);
+    return key;
+}();
 
 inline OxtMessage MakeMessage(std::uint32_t number, const std::vector<std::uint8_t>& body)
 {
