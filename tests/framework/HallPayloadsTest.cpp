@@ -9,13 +9,18 @@
 #include "platform/core/ByteIo.h"
 #include "platform/core/HallChannel.h"
 #include "platform/core/Profile.h"
+#include "platform/core/Random.h"
 #include "tests/platform/core/TempDir.h"
 
 namespace
 {
 
-const plat::Key128 kKey = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6,
-                           0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
+// A hall key of this run's own; OpenSSL deciphers with the same one.
+const plat::Key128 kKey = [] {
+    plat::Key128 key{};
+    plat::FillRandom(key);
+    return key;
+}();
 
 std::int32_t At(const std::vector<std::uint8_t>& b, std::size_t offset)
 {

@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/Random.h"
+
 namespace
 {
 
-const std::vector<std::uint8_t> kKey = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6,
-                                        0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
+// A key of this run's own: the layer's padding and lengths do not depend on it.
+const std::vector<std::uint8_t> kKey = [] {
+    std::vector<std::uint8_t> key(16);
+    plat::FillRandom(key);
+    return key;
+}();
 
 } // namespace
 

@@ -13,8 +13,12 @@
 namespace
 {
 
-const std::vector<std::uint8_t> kKey = {0x10, 0x32, 0x54, 0x76, 0x98, 0xba, 0xdc, 0xfe,
-                                        0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
+// A key of this run's own; the independent peer gets it as hex.
+const std::vector<std::uint8_t> kKey = [] {
+    std::vector<std::uint8_t> key(16);
+    plat::FillRandom(key);
+    return key;
+}();
 
 std::vector<std::uint8_t> ToVector(const CByteBuffer& buffer)
 {
