@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include "framework/GameConnection.h"
+#include "net/OxtUtil.h"
+#include "platform/core/Random.h"
 #include "standins/server/ServerOptionsParse.h"
 #include "tests/framework/TestGameHost.h"
 #include "tests/platform/core/TempDir.h"
@@ -87,10 +89,15 @@ std::string FirstLine(int fd)
 TEST(ServerProgram, ListensOnLoopbackAndServesTheVersionCheck)
 {
     TempDir dir;
-    const std::string keyHex = "2b7e151628aed2a6abf7158809cf4f3c";
+    // Keys of this run's own, handed to the program through its settings file.
+    plat::Key128 key{}, hallKey{};
+    plat::FillRandom(key);
+    plat::FillRandom(hallKey);
+    std::string keyHex, hallKeyHex;
+    BytesToHex(key, keyHex);
+    BytesToHex(hallKey, hallKeyHex);
     const std::string settings = dir.File("deployment.ini");
-    dir.Write("deployment.ini",
-              "ConnectionKey=" + keyHex + "\nHallKey=000102030405060708090a0b0c0d0e0f\n");
+    dir.Write("deployment.ini", "ConnectionKey=" + keyHex + "\nHallKey=" + hallKeyHex + "\n");
     ASSERT_EQ(::chmod(settings.c_str(), 0600), 0);
 
     int out[2];
@@ -126,9 +133,6 @@ TEST(ServerProgram, ListensOnLoopbackAndServesTheVersionCheck)
     ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
     const int port = std::stoi(line.substr(prefix.size()));
 
-    plat::Key128 key{};
-    for (std::size_t i = 0; i < key.size(); ++i)
-        key[i] = static_cast<std::uint8_t>(std::stoi(keyHex.substr(2 * i, 2), nullptr, 16));
     TestGameHost host;
     CGameConnection client;
     client.SetApp(&host);
