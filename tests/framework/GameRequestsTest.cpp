@@ -419,6 +419,19 @@ struct ReplyTextCase {
 // Caption "牌桌" in GBK.
 constexpr std::string_view kCaption = "\xC5\xC6\xD7\xC0";
 
+template <class TextOf, std::size_t N>
+void ExpectReplyTexts(const ReplyTextCase (&cases)[N], TextOf textOf)
+{
+    for (const ReplyTextCase& c : cases) {
+        SCOPED_TRACE(c.code);
+        const auto text = textOf(c.code, c.data, kCaption);
+        ASSERT_EQ(text.has_value(), c.text != nullptr);
+        if (c.text) {
+            EXPECT_EQ(*text, c.text);
+        }
+    }
+}
+
 TEST(SaveReplyText, Table)
 {
     const ReplyTextCase cases[] = {
@@ -435,14 +448,7 @@ TEST(SaveReplyText, Table)
         {211424, {}, nullptr},
         {60019, {}, nullptr},
     };
-    for (const ReplyTextCase& c : cases) {
-        SCOPED_TRACE(c.code);
-        const auto text = fw::SaveReplyText(c.code, c.data, kCaption);
-        ASSERT_EQ(text.has_value(), c.text != nullptr);
-        if (c.text) {
-            EXPECT_EQ(*text, c.text);
-        }
-    }
+    ExpectReplyTexts(cases, fw::SaveReplyText);
 }
 
 TEST(TakeReplyText, Table)
@@ -464,14 +470,7 @@ TEST(TakeReplyText, Table)
         {211425, {}, nullptr},
         {60101, {}, nullptr},
     };
-    for (const ReplyTextCase& c : cases) {
-        SCOPED_TRACE(c.code);
-        const auto text = fw::TakeReplyText(c.code, c.data, kCaption);
-        ASSERT_EQ(text.has_value(), c.text != nullptr);
-        if (c.text) {
-            EXPECT_EQ(*text, c.text);
-        }
-    }
+    ExpectReplyTexts(cases, fw::TakeReplyText);
 }
 
 TEST(CGameConnection, TransfersFallBackToCommonTexts)
