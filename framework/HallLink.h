@@ -72,6 +72,8 @@ public:
     // is gone.
     bool ReadReady(const RecordHandler& onRecord);
     int ChannelFd() const { return m_channel != nullptr ? m_channel->Fd() : -1; }
+    // A copy of our end for a child that takes over (a relaunched client); -1 without one.
+    int DupChannelForChild() const { return m_channel != nullptr ? m_channel->DupForChild() : -1; }
     // The answer to a sign request (deciphered); false for a short record or an unknown token.
     bool HandleSignReply(std::span<const std::uint8_t> plain);
     // Sign requests made so far; each stays until the link goes, so a late reply finds it.

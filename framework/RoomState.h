@@ -63,6 +63,8 @@ public:
     const TableRecord& Table() const { return m_table; }
     int GetRoomNumber() const { return m_room.roomNumber; }
     int GetRoomOptions() const { return m_room.options; }
+    // A reply to the running-game question replaces the options word.
+    void SetRoomOptions(int options) { m_room.options = options; }
     int GetRoomOptions2() const { return m_room.options2; }
     int GetRoomEnterParam() const { return m_room.enterValue; }
     std::string GetRoomName() const;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/DeploymentSettings.h"
+
+// Which links the client opens and which it signs. A link goes to the browser only as an http or
+// https address with a host and nothing that a shell or a browser's option parser could take for
+// more; the user's signature (user id and sign) goes only to the hall's own web root and to the
+// hosts of the hall's domain list, never to any other site.
+namespace fw
+{
+
+// The lower-cased host of an http or https address; nullopt for any other address, one without a
+// host, or one holding blanks or control characters.
+std::optional<std::string> OpenableHost(std::string_view url);
+inline bool IsOpenableUrl(std::string_view url)
+{
+    return OpenableHost(url).has_value();
+}
+
+// True when the address lies under the web root (compared without regard to case) or its host is
+// in the list as itself, without its first label, or as its last two labels.
+bool ShouldSignUrl(std::string_view url, std::string_view webRoot,
+                   const std::vector<std::string>& domains);
+
+// The hall's allowed-domain list: 64-byte records, each deciphered on its own, holding one
+// host or domain up to its NUL; lower-cased. Empty when the file is missing.
+std::vector<std::string> ReadDomainList(const std::string& path, const plat::Key128& key);
+
+} // namespace fw
