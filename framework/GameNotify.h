@@ -11,7 +11,6 @@
 namespace fw
 {
 class NotifyHost;
-}
 
 // The framework's notification ids; GM_CHAT (201210) and GM_CALL_PLAYER (201200) share their
 // numbers with the requests.
@@ -34,6 +33,8 @@ constexpr int GM_FINAL_RESULT = 211410;
 constexpr int GM_COFFER_TRANSFER = 211420;
 constexpr int GM_REFRESH_SEATS = 211700;
 constexpr int GM_AMULET_USED = 211900;
+
+} // namespace fw
 
 // The framework's handler of the notifications the server pushes: seats, chat, calls, scores,
 // coffer transfers, table changes and the notices that end a table. It keeps no state; each
@@ -82,6 +83,12 @@ public:
 
     // The shortest body a framework notification may have; nullopt for another id.
     static std::optional<std::size_t> MinimumLength(int id);
+    struct Minimum {
+        int id;
+        std::size_t length;
+    };
+    // Every framework id with its minimum, in a fixed order.
+    static std::span<const Minimum> MinimumLengths();
 
 protected:
     // A modeless box whose end closes the client: "确定"/"取消", style 65. Only with a main window.

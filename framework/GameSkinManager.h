@@ -53,7 +53,7 @@ public:
     virtual std::string GetSkinFolder() const;
     virtual std::string GetJpgResourcePath(const std::string& key) const;
     virtual std::string GetBitmapResourcePath(const std::string& key) const;
-    // [SKIN] Name of a skin.ini (GBK), "方案" in GBK when it has none.
+    // [SKIN] Name of a skin.ini (GBK, at most 255 bytes), "方案" when it has none.
     virtual std::string GetSkinName(const std::string& skinIni) const;
     // skin.ico beside a skin.ini at its own size; a null image when it cannot be loaded.
     virtual QImage LoadSkinIcon(const std::string& skinIni) const;
