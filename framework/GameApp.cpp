@@ -10,6 +10,7 @@
 #include "framework/GameCommThread.h"
 #include "framework/GameConnection.h"
 #include "framework/GameFrameWnd.h"
+#include "framework/GameNotify.h"
 #include "framework/GameSkinManager.h"
 #include "framework/GameTableView.h"
 #include "framework/HallDelivery.h"
@@ -101,6 +102,8 @@ BOOL CGameApp::InitInstance()
         return FALSE;
     }
     m_hall = std::make_unique<fw::CHallLink>(std::move(channel), m_settings.hallKey);
+    if (CGameNotify* notify = GetNotifyHandler())
+        notify->SetHost(this);
 
     if (CGameSkinManager* skins = GetSkinManager()) {
         skins->SetGameIniPath(GetGameIniPath());
@@ -302,12 +305,17 @@ void CGameApp::RelaunchSelf()
 
 void CGameApp::LaunchSelf(const std::string& arguments)
 {
+    LaunchProgram(fw::OwnExecutablePath(), arguments);
+}
+
+void CGameApp::LaunchProgram(const std::string& program, const std::string& arguments)
+{
     // The new copy talks to the same hall: it inherits a copy of our end of the channel.
     std::vector<std::string> env;
     const int fd = m_hall != nullptr ? m_hall->DupChannelForChild() : -1;
     if (fd >= 0)
         env.push_back(std::string(plat::kHallFdVariable) + "=" + std::to_string(fd));
-    fw::SpawnProgram(fw::OwnExecutablePath(), {arguments}, env);
+    fw::SpawnProgram(program, {arguments}, env);
     if (fd >= 0)
         ::close(fd);
 }

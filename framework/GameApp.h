@@ -155,6 +155,10 @@ public:
     fw::ChatNotifySink* NotifyChatView() override;
     fw::PlayerListNotifySink* NotifyPlayerView() override;
 
+protected:
+    // Starts the program with the one argument, handing it our end of the hall channel.
+    void LaunchProgram(const std::string& program, const std::string& arguments);
+
 private:
     BOOL ReadHallCommandLine();
     void RegisterHall();

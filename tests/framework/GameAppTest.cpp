@@ -1,0 +1,227 @@
+#include "framework/GameApp.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "framework/GameCommThread.h"
+#include "framework/HallCommandLine.h"
+#include "net/OxtSocket.h"
+#include "platform/core/MessageQueue.h"
+#include "platform/core/Payload.h"
+#include "tests/framework/GameRun.h"
+#include "tests/framework/TestGame.h"
+#include "tests/platform/gui/GuiTestApp.h"
+
+namespace
+{
+
+bool Has(const testgame::Events& events, const std::string& text)
+{
+    return std::any_of(events.begin(), events.end(),
+                       [&](const std::string& e) { return e.find(text) != std::string::npos; });
+}
+
+// Runs the test game to its end; the events it recorded. The hall has seen the client go.
+struct Played {
+    int code = 0;
+    testgame::Events events;
+};
+
+Played Play(GameRun& run, const std::function<void(testgame::App&)>& setUp,
+            std::string commandLine = {})
+{
+    plat_test::GuiApp();
+    Played played;
+    {
+        testgame::App app;
+        app.SetCommandLine(commandLine.empty() ? run.CommandLine() : commandLine);
+        if (setUp)
+            setUp(app);
+        played.code = app.Main();
+        played.events = app.events;
+    }
+    run.WaitHallDone();
+    return played;
+}
+
+TEST(CGameApp, WithoutTheHallsCommandLineOffersToStartTheHallAndEnds)
+{
+    GameRun run;
+    const Played p = Play(run, nullptr, "1|127.0.0.1|1|65537|0|1001|0|0");
+    EXPECT_NE(p.code, 0);
+    EXPECT_TRUE(Has(p.events, "system box 该程序必须从游戏大厅中启动,是否启动游戏大厅？"));
+    EXPECT_FALSE(run.HallLoggedNow("exit"));
+}
+
+TEST(CGameApp, RefusedConnectionIsReportedToTheHallWithWindowZero)
+{
+    GameRun run({}, false);
+    const Played p = Play(run, nullptr);
+    EXPECT_NE(p.code, 0);
+    EXPECT_TRUE(run.HallLoggedNow("exit kind=2 window=0 user=1001"));
+}
+
+TEST(CGameApp, TooOldClientReportsTheVersionTheServerRequires)
+{
+    srv::ServerOptions options;
+    options.versionMajor = 5;
+    GameRun run(options);
+    const Played p = Play(run, nullptr);
+    EXPECT_NE(p.code, 0);
+    EXPECT_TRUE(run.HallLoggedNow("exit kind=2 window=0 user=1001 table=0 chair=0 major=5"));
+}
+
+TEST(CGameApp, EntersTheTableAndClosesWithALeaveAndAReport)
+{
+    GameRun run;
+    const Played p = Play(run, [](testgame::App& app) {
+        app.onRoomEntered = [](testgame::Frame& frame) {
+            PostMessage(frame.Handle(), WM_CLOSE, 0, 0);
+        };
+    });
+    EXPECT_EQ(p.code, 0);
+    EXPECT_TRUE(Has(p.events, "room entered"));
+    EXPECT_FALSE(Has(p.events, "modal box"));
+    EXPECT_TRUE(run.HallLoggedNow("gamewnd"));
+    EXPECT_TRUE(run.HallLoggedNow("exit kind=2 window="));
+    EXPECT_FALSE(run.HallLoggedNow("exit kind=2 window=0 "));
+}
+
+TEST(CGameApp, TheHallGoingEndsTheClientWithoutAReport)
+{
+    GameRun run;
+    const Played p = Play(run, [&](testgame::App& app) {
+        app.onRoomEntered = [&](testgame::Frame&) { run.Hall().Command("close"); };
+    });
+    EXPECT_EQ(p.code, 0);
+    EXPECT_TRUE(Has(p.events, "room entered"));
+    EXPECT_FALSE(run.HallLoggedNow("exit"));
+}
+
+TEST(CGameApp, ADropWhileARoundRunsShowsTheNoticeAndReportsKindFive)
+{
+    GameRun run;
+    const Played p = Play(run, [&](testgame::App& app) {
+        app.onRoomEntered = [&](testgame::Frame& frame) {
+            frame.GetTableView()->StartSecondTimer();
+            run.Server()->Stop();
+        };
+    });
+    EXPECT_EQ(p.code, 0);
+    EXPECT_TRUE(Has(p.events, "box 30 断线了！请尽快重入房间续玩。"));
+    EXPECT_TRUE(Has(p.events, "table reset"));
+    EXPECT_TRUE(run.HallLoggedNow("exit kind=5"));
+}
+
+TEST(CGameApp, ATableEndingNoticeClosesTheClientWhenItsBoxGoes)
+{
+    GameRun run;
+    const Played p = Play(run, [&](testgame::App& app) {
+        app.onRoomEntered = [&app](testgame::Frame& frame) {
+            auto* info = plat::NewPayload<OxtDeliveryInfo>();
+            info->connectionId = app.GetConnection()->GetConnectionId();
+            auto* message = plat::NewPayload<OxtMessage>();
+            message->head.SetNumber(211136);
+            message->bodyLength = 12;
+            message->body = std::make_unique<std::uint8_t[]>(12);
+            message->body[8] = 8;
+            plat::PostOwned(frame.Handle(), WM_OXT_NOTIFY, plat::ToWParam(info),
+                            plat::ToLParam(message), OxtFreeNotify);
+            // One of an earlier connection is dropped unseen.
+            auto* stale = plat::NewPayload<OxtDeliveryInfo>();
+            stale->connectionId = info->connectionId - 1;
+            auto* old = plat::NewPayload<OxtMessage>();
+            old->head.SetNumber(211137);
+            plat::PostOwned(frame.Handle(), WM_OXT_NOTIFY, plat::ToWParam(stale),
+                            plat::ToLParam(old), OxtFreeNotify);
+        };
+    });
+    EXPECT_EQ(p.code, 0);
+    EXPECT_TRUE(Has(p.events, "notify 211136"));
+    EXPECT_FALSE(Has(p.events, "notify 211137"));
+    EXPECT_TRUE(Has(p.events, "box 30 这一桌的局数超出限制(8局)，游戏结束。"));
+    EXPECT_TRUE(run.HallLoggedNow("exit kind=2"));
+}
+
+TEST(CGameApp, ARestartStartsTheProgramAgainWithTheSavedLineAndNoReport)
+{
+    GameRun run;
+    const std::string fifo = run.Dir().File("relaunched");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string script = run.Dir().File("relaunch.sh");
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n%s\\n' \"$1\" \"${HALL_FD:+fd}\" > '" << fifo
+                          << "'\n";
+    ::chmod(script.c_str(), 0700);
+    const Played p = Play(run, [&](testgame::App& app) {
+        app.relaunchProgram = script;
+        app.onRoomEntered = [&app](testgame::Frame& frame) {
+            app.SetRestartOnExit();
+            app.CloseConnection();
+            PostMessage(frame.Handle(), WM_CLOSE, 0, 0);
+        };
+    });
+    std::ifstream in(fifo);
+    std::string line;
+    std::string fd;
+    std::getline(in, line);
+    std::getline(in, fd);
+    fw::HallCommandLine parsed;
+    ASSERT_TRUE(fw::ParseHallCommandLine(line, 21211, parsed)) << line;
+    EXPECT_EQ(line.front(), '"');
+    EXPECT_EQ(parsed.userId, 1001);
+    EXPECT_EQ(parsed.lookOn, 0);
+    EXPECT_EQ(parsed.field10, 1);
+    EXPECT_EQ(fd, "fd");
+    EXPECT_TRUE(Has(p.events, "relaunch "));
+    EXPECT_FALSE(run.HallLoggedNow("exit"));
+}
+
+TEST(CGameApp, ConfirmsLeavingARunningRoundWithItsTexts)
+{
+    GameRun run;
+    BOOL first = TRUE;
+    BOOL second = FALSE;
+    const Played p = Play(run, [&](testgame::App& app) {
+        app.modalAnswers = {2, 1};
+        app.onRoomEntered = [&](testgame::Frame& frame) {
+            first = frame.ConfirmExit();
+            second = frame.ConfirmExit();
+            PostMessage(frame.Handle(), WM_CLOSE, 0, 0);
+        };
+    });
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(second);
+    EXPECT_TRUE(Has(p.events,
+                    "modal box 33 5 游戏还没有结束，现在退出要扣你分，还要扣你银子。确定退出吗？"));
+}
+
+TEST(CGameApp, TheSignReplyArrivesAtOnceWhileARecordForTheFrameWaits)
+{
+    GameRun run;
+    std::string sign;
+    std::chrono::milliseconds took{};
+    const Played p = Play(run, [&](testgame::App& app) {
+        app.onRoomEntered = [&](testgame::Frame& frame) {
+            run.Hall().Command("lookon 2001");
+            ASSERT_TRUE(run.HallLogged("did lookon 2001"));
+            const auto start = std::chrono::steady_clock::now();
+            sign = app.RequestSign();
+            took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start);
+            PostMessage(frame.Handle(), WM_CLOSE, 0, 0);
+        };
+    });
+    EXPECT_EQ(sign.size(), 32u);
+    EXPECT_LT(took.count(), 3000);
+    // The looker-on reached the frame once the wait was over.
+    EXPECT_TRUE(Has(p.events, "players insert 2001"));
+}
+
+} // namespace
