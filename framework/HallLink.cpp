@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/core/Hold.h"
 #include "platform/core/MessageIds.h"
 #include "platform/core/WindowHandle.h"
 
@@ -144,8 +145,12 @@ std::string CHallLink::RequestSign(std::uint32_t replyWindow, int userId, int ti
     request.userId = userId;
     lock.unlock();
 
-    if (!PostToHall(WM_HALL_SIGN, replyWindow, static_cast<std::int32_t>(request.token)) ||
-        !request.answered.Wait(static_cast<DWORD>(std::max(timeoutMs, 0))))
+    if (!PostToHall(WM_HALL_SIGN, replyWindow, static_cast<std::int32_t>(request.token)))
+        return {};
+    // A held wait: the user-interface thread keeps repainting, and the reply window (which runs
+    // during holds) takes the hall's answer meanwhile.
+    plat::Event* events[] = {&request.answered};
+    if (plat::WaitWithHold(events, static_cast<DWORD>(std::max(timeoutMs, 0))) != 0)
         return {};
     lock.lock();
     return request.answer;

@@ -11,7 +11,11 @@ inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_QUIT = 0x0012; // wParam: exit code; ends a message loop
 inline constexpr UINT WM_COPYDATA =
-    0x004A; // wParam: sending window; lParam: COPYDATASTRUCT*, sender's
+    0x004A;                             // wParam: sending window; lParam: COPYDATASTRUCT*, sender's
+inline constexpr UINT WM_SIZE = 0x0005; // lParam: width (low word), height (high word)
+inline constexpr UINT WM_KEYDOWN = 0x0100; // wParam: virtual-key code; lParam: repeat, flags
+inline constexpr UINT WM_KEYUP = 0x0101;   // as WM_KEYDOWN
+inline constexpr UINT WM_CHAR = 0x0102;    // wParam: character (UTF-16 unit); lParam: as keys
 inline constexpr UINT WM_COMMAND = 0x0111; // wParam: command or control id
 inline constexpr UINT WM_TIMER = 0x0113;   // wParam: timer id; made by the queue, never posted
 inline constexpr UINT WM_USER = 0x0400;

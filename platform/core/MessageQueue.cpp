@@ -242,8 +242,8 @@ PumpResult ProcessReadyMessages(Receiver* threadReceiver)
     Queue& q = CurrentQueue();
     PumpResult outcome;
     core::DrainWake(q);
-    if (q.holdCount > 0)
-        return outcome; // the end of the hold wakes the queue again
+    // While held only windows that run during holds get their work; the end of the hold wakes
+    // the queue again for the rest.
     core::ProcessSent(q);
     core::TakeLimit limit;
     std::size_t timers;
@@ -254,7 +254,7 @@ PumpResult ProcessReadyMessages(Receiver* threadReceiver)
     }
     // Only what was there at the call (each timer at most once): a handler that posts to itself
     // or a timer shorter than its handler cannot keep the outside loop from its own work.
-    while (q.holdCount == 0) {
+    for (;;) {
         limit.timers = timers > 0;
         auto next = core::Take(q, {}, true, limit);
         if (!next)

@@ -85,10 +85,11 @@ int QueueWakeFd();
 // Also called (from the posting thread) whenever the wake fd is signalled; empty to remove.
 void SetQueueWakeCallback(std::function<void()> wake);
 // Handles what is ready now on the calling thread: sent messages, the posted messages queued at
-// the call, then due timers. Nothing while the thread is held (Hold.h). Stops at WM_QUIT.
+// the call, then due timers. While the thread is held (Hold.h), only the work of windows that run
+// during holds. Stops at WM_QUIT (never read while held).
 PumpResult ProcessReadyMessages(Receiver* threadReceiver);
-// Milliseconds until the calling thread's next timer is due: 0 when one is due, INFINITE when
-// there is none.
+// Milliseconds until the calling thread's next timer is due (while held: the next timer of a
+// window that runs during holds): 0 when one is due, INFINITE when there is none.
 DWORD TimeUntilNextTimer();
 
 // While alive, messages with this id for this handle (0: thread messages) stay queued, in order;

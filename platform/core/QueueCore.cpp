@@ -85,6 +85,17 @@ bool Queue::IsDeferred(WindowHandle hwnd, UINT message) const
     return std::find(deferred.begin(), deferred.end(), std::pair{hwnd, message}) != deferred.end();
 }
 
+bool Queue::MayRunNow(WindowHandle hwnd) const
+{
+    return holdCount == 0 || (hwnd != 0 && std::find(runsDuringHolds.begin(), runsDuringHolds.end(),
+                                                     hwnd) != runsDuringHolds.end());
+}
+
+bool Queue::MayRun(WindowHandle hwnd, UINT message) const
+{
+    return MayRunNow(hwnd) && !IsDeferred(hwnd, message);
+}
+
 Deadline::Deadline(DWORD ms)
     : m_infinite(ms == INFINITE)
     , m_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms))
@@ -171,14 +182,17 @@ void RewakeIfPending(Queue& q)
     bool pending;
     {
         std::lock_guard lock(q.mutex);
-        pending =
-            q.quitPending || !q.sent.empty() ||
-            std::any_of(q.timers.begin(), q.timers.end(),
-                        [&](const Timer& t) {
-                            return TimerWait(t.due, now) == 0 && !q.IsDeferred(t.hwnd, WM_TIMER);
-                        }) ||
-            std::any_of(q.posted.begin(), q.posted.end(),
-                        [&](const Posted& p) { return !q.IsDeferred(p.msg.hwnd, p.msg.message); });
+        // While held only the work of windows that run during holds counts, so a post to any
+        // other window cannot make the held loop spin.
+        pending = (q.quitPending && q.holdCount == 0) ||
+                  std::any_of(q.sent.begin(), q.sent.end(),
+                              [&](const auto& r) { return q.MayRunNow(r->hwnd); }) ||
+                  std::any_of(q.timers.begin(), q.timers.end(),
+                              [&](const Timer& t) {
+                                  return TimerWait(t.due, now) == 0 && q.MayRun(t.hwnd, WM_TIMER);
+                              }) ||
+                  std::any_of(q.posted.begin(), q.posted.end(),
+                              [&](const Posted& p) { return q.MayRun(p.msg.hwnd, p.msg.message); });
     }
     if (pending)
         Wake(q);
@@ -217,10 +231,13 @@ void ProcessSent(Queue& q)
         std::shared_ptr<SentRecord> record;
         {
             std::lock_guard lock(q.mutex);
-            if (q.sent.empty())
+            // Sent messages are not deferred, but a hold keeps all but its own windows' back.
+            auto it = std::find_if(q.sent.begin(), q.sent.end(),
+                                   [&](const auto& r) { return q.MayRunNow(r->hwnd); });
+            if (it == q.sent.end())
                 return;
-            record = std::move(q.sent.front());
-            q.sent.pop_front();
+            record = std::move(*it);
+            q.sent.erase(it);
             record->state.store(SentRecord::kRunning);
         }
         auto entry = FindHandle(record->hwnd);
@@ -237,14 +254,14 @@ std::optional<MSG> Take(Queue& q, const Filter& filter, bool remove, TakeLimit l
     std::lock_guard lock(q.mutex);
     for (auto it = q.posted.begin(); it != q.posted.end() && it->seq <= limit.lastSeq; ++it) {
         const MSG& m = it->msg;
-        if (q.IsDeferred(m.hwnd, m.message) || !filter.Matches(m.hwnd, m.message))
+        if (!q.MayRun(m.hwnd, m.message) || !filter.Matches(m.hwnd, m.message))
             continue;
         MSG msg = m;
         if (remove)
             q.posted.erase(it);
         return msg;
     }
-    if (q.quitPending) {
+    if (q.quitPending && q.holdCount == 0) {
         if (remove)
             q.quitPending = false;
         return MSG{0, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, GetTickCount(), nullptr};
@@ -255,7 +272,7 @@ std::optional<MSG> Take(Queue& q, const Filter& filter, bool remove, TakeLimit l
     Timer* best = nullptr;
     for (Timer& timer : q.timers) {
         if (TimerWait(timer.due, now) > 0 || !filter.Matches(timer.hwnd, WM_TIMER) ||
-            q.IsDeferred(timer.hwnd, WM_TIMER))
+            !q.MayRun(timer.hwnd, WM_TIMER))
             continue;
         if (!best || static_cast<std::int32_t>(timer.due - best->due) < 0)
             best = &timer;
@@ -287,7 +304,7 @@ DWORD TimeUntilNextTimer(Queue& q)
     std::lock_guard lock(q.mutex);
     DWORD best = INFINITE;
     for (const Timer& timer : q.timers) {
-        if (!q.IsDeferred(timer.hwnd, WM_TIMER))
+        if (q.MayRun(timer.hwnd, WM_TIMER))
             best = std::min<DWORD>(best, static_cast<DWORD>(TimerWait(timer.due, now)));
     }
     return best;

@@ -83,6 +83,8 @@ struct Queue {
     int quitCode = 0;
     UINT_PTR lastThreadTimerId = 0;
     std::function<void()> wakeCallback;
+    std::vector<WindowHandle> runsDuringHolds; // windows whose work goes on while held
+    WindowHandle mainWindow = 0;               // its end asks the thread's loop to quit
 
     // Touched by the owner thread only.
     int holdCount = 0;
@@ -90,6 +92,11 @@ struct Queue {
     HoldWaiter holdWaiter;
 
     bool IsDeferred(WindowHandle hwnd, UINT message) const;
+    // Whether work for hwnd may be handed out now: while the thread is held, only a window's
+    // that runs during holds. A posted message or timer must also not be deferred. Called by the
+    // owner with mutex held.
+    bool MayRunNow(WindowHandle hwnd) const;
+    bool MayRun(WindowHandle hwnd, UINT message) const;
 };
 
 struct HandleEntry {

@@ -8,6 +8,7 @@ using BOOL = int;
 using UINT = std::uint32_t;
 using DWORD = std::uint32_t;
 using UINT_PTR = std::uintptr_t;
+using INT_PTR = std::intptr_t;
 using ULONG_PTR = std::uintptr_t;
 using DWORD_PTR = std::uintptr_t;
 using WPARAM = std::uintptr_t;

@@ -39,9 +39,17 @@ void DestroyWindowHandle(WindowHandle handle)
     }
     std::vector<MSG> dropped;
     std::vector<std::shared_ptr<core::SentRecord>> released;
+    bool quit = false;
     {
         std::lock_guard lock(owner->mutex);
         std::erase_if(owner->timers, [&](const core::Timer& t) { return t.hwnd == handle; });
+        std::erase(owner->runsDuringHolds, handle);
+        if (owner->mainWindow == handle) {
+            owner->mainWindow = 0;
+            owner->quitPending = true;
+            owner->quitCode = 0;
+            quit = true;
+        }
         for (auto it = owner->posted.begin(); it != owner->posted.end();) {
             if (it->msg.hwnd == handle) {
                 dropped.push_back(it->msg);
@@ -63,6 +71,53 @@ void DestroyWindowHandle(WindowHandle handle)
         core::FreePayload(msg);
     for (const auto& record : released)
         core::Finish(*record, false, 0);
+    if (quit)
+        core::Wake(*owner);
+}
+
+namespace
+{
+
+// The calling thread's queue when it owns the handle.
+std::shared_ptr<core::Queue> OwnQueue(WindowHandle handle)
+{
+    auto entry = core::FindHandle(handle);
+    auto self = core::CurrentQueueShared();
+    return entry && entry->owner == self ? self : nullptr;
+}
+
+} // namespace
+
+bool SetRunsDuringHolds(WindowHandle handle, bool runs)
+{
+    auto q = OwnQueue(handle);
+    if (!q)
+        return false;
+    {
+        std::lock_guard lock(q->mutex);
+        std::erase(q->runsDuringHolds, handle);
+        if (runs)
+            q->runsDuringHolds.push_back(handle);
+    }
+    core::RewakeIfPending(*q); // work already queued for it may run in the current hold
+    return true;
+}
+
+bool SetMainWindow(WindowHandle handle)
+{
+    auto q = handle == 0 ? core::CurrentQueueShared() : OwnQueue(handle);
+    if (!q)
+        return false;
+    std::lock_guard lock(q->mutex);
+    q->mainWindow = handle;
+    return true;
+}
+
+WindowHandle GetMainWindow()
+{
+    core::Queue& q = core::CurrentQueue();
+    std::lock_guard lock(q.mutex);
+    return q.mainWindow;
 }
 
 bool RegisterForeignWindow(WindowHandle value, std::shared_ptr<ForeignWindow> window)

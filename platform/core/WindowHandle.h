@@ -41,8 +41,19 @@ public:
 // id is left. The receiver must outlive the handle.
 WindowHandle CreateWindowHandle(Receiver* receiver);
 // Ends a handle on its owner thread: its timers stop, its queued messages are freed, senders
-// waiting on it return 0. Unknown or already destroyed handles are ignored.
+// waiting on it return 0; the end of the thread's main window asks its loop to quit. Unknown or
+// already destroyed handles are ignored.
 void DestroyWindowHandle(WindowHandle handle);
+
+// Marks a window of the calling thread so that its posted and sent messages and its timers are
+// still handled while the thread is held (the wait window and its bar); nothing else runs then.
+// False when the handle is not the calling thread's.
+bool SetRunsDuringHolds(WindowHandle handle, bool runs);
+
+// The thread's main window: when it is destroyed, the thread's loop is asked to quit (exit code 0).
+// 0 clears it. False when the handle is not the calling thread's.
+bool SetMainWindow(WindowHandle handle);
+WindowHandle GetMainWindow();
 
 // Claims a given value for a foreign window (the number another process gave it). False when
 // the value is 0 or already taken. The window "exists" until it is unregistered.
@@ -60,13 +71,23 @@ public:
         : m_handle(CreateWindowHandle(receiver))
     {
     }
-    ~ReceiverHandle() { DestroyWindowHandle(m_handle); }
+    ~ReceiverHandle() { Reset(); }
     ReceiverHandle(const ReceiverHandle&) = delete;
     ReceiverHandle& operator=(const ReceiverHandle&) = delete;
+    // The handle's value, which stays the same after Reset (and is then no longer valid).
     WindowHandle Get() const { return m_handle; }
+    // Ends the handle before the owner goes.
+    void Reset()
+    {
+        if (!m_ended)
+            DestroyWindowHandle(m_handle);
+        m_ended = true;
+    }
+    bool Ended() const { return m_ended; }
 
 private:
     WindowHandle m_handle;
+    bool m_ended = false;
 };
 
 } // namespace plat

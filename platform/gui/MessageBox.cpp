@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QString>
 
+#include "platform/gui/ModalLoop.h"
 #include "platform/gui/Wnd.h"
 
 namespace
@@ -56,7 +57,13 @@ int MessageBox(plat::WindowHandle owner, std::string_view text, std::string_view
         box.escapeButton()->setProperty("id", IDOK);
         break;
     }
-    box.exec();
+    // Our own modal loop, so that WM_QUIT ends the box as it ends every modal loop of ours.
+    plat::ModalLoop loop;
+    QObject::connect(&box, &QDialog::finished, [&loop](int) { loop.End(0); });
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    loop.Run();
+    box.hide();
     const QAbstractButton* clicked = box.clickedButton();
     return clicked ? clicked->property("id").toInt() : escapeResult;
 }

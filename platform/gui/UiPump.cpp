@@ -1,17 +1,22 @@
 #include "platform/gui/UiPump.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include <QAbstractEventDispatcher>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include "platform/core/Event.h"
 #include "platform/core/Hold.h"
 #include "platform/core/MessageQueue.h"
+#include "platform/gui/Keys.h"
+#include "platform/gui/ModalLoop.h"
+#include "platform/gui/Wnd.h"
 
 namespace plat
 {
@@ -28,7 +33,7 @@ namespace
 {
 
 // A held wait on the UI thread: Qt runs everything but user input (repaints, visual effects),
-// while the pump's notifier is off so no message or timer of ours runs.
+// while the pump hands out only the work of windows that run during holds.
 int HeldWait(std::span<Event* const> events, DWORD ms)
 {
     auto firstSignalled = [&]() -> int {
@@ -74,32 +79,75 @@ int HeldWait(std::span<Event* const> events, DWORD ms)
     return result;
 }
 
+// Offers key events to the windows' PreTranslateMessage, from the window they are for up to its
+// top-level window, before Qt delivers them.
+class KeyTranslator : public QObject
+{
+public:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Qt shows a key nobody takes to each parent in turn: translate it once, at the first.
+        const Seen seen{key, key->timestamp(), key->key(), event->type()};
+        if (seen == m_last)
+            return false;
+        m_last = seen;
+        auto* widget = qobject_cast<QWidget*>(target);
+        const UINT vk = VirtualKeyOf(*key);
+        if (!widget || vk == 0)
+            return false;
+        const bool release = event->type() == QEvent::KeyRelease;
+        Wnd* first = nullptr;
+        for (QWidget* w = widget; w && !first; w = w->isWindow() ? nullptr : w->parentWidget())
+            first = dynamic_cast<Wnd*>(w);
+        if (!first)
+            return false;
+        const MSG msg{
+            first->Handle(), release ? WM_KEYUP : WM_KEYDOWN, vk, KeyParamOf(*key, release), 0,
+            nullptr};
+        for (QWidget* w = first; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+            auto* wnd = dynamic_cast<Wnd*>(w);
+            if (wnd && !wnd->IsDestroyed() && wnd->PreTranslateMessage(msg))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    struct Seen {
+        const QEvent* event = nullptr;
+        quint64 time = 0;
+        int key = 0;
+        QEvent::Type type = QEvent::None;
+        bool operator==(const Seen&) const = default;
+    };
+    Seen m_last;
+};
+
 } // namespace
 
 struct UiPump::Impl {
     Receiver* threadReceiver = nullptr;
     std::unique_ptr<QSocketNotifier> wake;
     QTimer timerWake; // falls due with the next timer of ours
-    int depth = 0;    // > 0 while a handler of ours runs (and maybe a nested Qt loop in it)
+    KeyTranslator keys;
+    int depth = 0;                  // > 0 while a handler of ours runs (and maybe a nested loop)
+    std::optional<int> pendingQuit; // a quit read while no loop of ours ran
 
     // Runs what is ready. Handlers that open a modal box run Qt's loop inside this call; messages
     // then keep flowing as in any nested loop of the system (DeferScope keeps the ones that must
-    // not nest). While held the notifier goes quiet; the end of the held wait wakes it again.
+    // not nest). While held only the windows that run during holds get their work.
     void Pump()
     {
-        if (IsHeld()) {
-            wake->setEnabled(false);
-            return;
-        }
-        wake->setEnabled(true);
         ++depth;
         const PumpResult r = ProcessReadyMessages(threadReceiver);
         --depth;
-        if (r.quit) {
-            QCoreApplication::exit(r.exitCode);
-            return;
-        }
+        if (r.quit && !ModalLoop::TakeQuit(r.exitCode))
+            pendingQuit = r.exitCode;
         ScheduleNextTimer();
+        DrawPendingWindows(IsHeld());
     }
 
     void ScheduleNextTimer()
@@ -117,35 +165,54 @@ UiPump::UiPump(Receiver* threadReceiver)
 {
     m_impl->threadReceiver = threadReceiver;
     EnsureMessageQueue();
+    // Only WM_QUIT ends the program's loop, as on the system.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     m_impl->wake = std::make_unique<QSocketNotifier>(QueueWakeFd(), QSocketNotifier::Read);
     Impl* impl = m_impl.get();
     QObject::connect(m_impl->wake.get(), &QSocketNotifier::activated, [impl] { impl->Pump(); });
     // A handler that runs a nested Qt loop (a modal box) started from a drained queue: what was
     // queued behind it would wait for the box to close. Before the nested loop sleeps, the pump
-    // takes what is ready, as the system's modal loops do.
+    // takes what is ready, as the system's modal loops do. An idle loop also draws what was
+    // marked.
     if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, m_impl->wake.get(),
                          [impl] {
                              if (impl->depth > 0)
                                  impl->Pump();
+                             else
+                                 DrawPendingWindows(IsHeld());
                          });
     }
     m_impl->timerWake.setSingleShot(true);
     m_impl->timerWake.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_impl->timerWake, &QTimer::timeout, [impl] { impl->Pump(); });
     SetHoldWaiter([impl](std::span<Event* const> events, DWORD ms) {
-        impl->wake->setEnabled(false);
+        DrawPendingWindows(false); // the picture as it stands when the hold begins
+        impl->ScheduleNextTimer(); // from now on only the timers that run during holds
         const int r = HeldWait(events, ms);
         // What arrived during the hold runs as soon as the loop is back outside every hold.
         QTimer::singleShot(0, impl->wake.get(), [impl] { impl->Pump(); });
         return r;
     });
+    qApp->installEventFilter(&m_impl->keys);
     m_impl->ScheduleNextTimer();
 }
 
 UiPump::~UiPump()
 {
+    qApp->removeEventFilter(&m_impl->keys);
     SetHoldWaiter({});
+}
+
+int UiPump::Run()
+{
+    if (m_impl->pendingQuit) {
+        const int code = *m_impl->pendingQuit;
+        m_impl->pendingQuit.reset();
+        return code;
+    }
+    ModalLoop loop(ModalLoop::Kind::Outermost);
+    return loop.Run();
 }
 
 void UiPump::PumpNow()

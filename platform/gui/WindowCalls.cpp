@@ -4,6 +4,12 @@
 
 #include "platform/gui/Wnd.h"
 
+BOOL DestroyWindow(plat::WindowHandle window)
+{
+    plat::Wnd* w = plat::Wnd::FromHandle(window);
+    return w && w->DestroyWindow() ? TRUE : FALSE;
+}
+
 BOOL ShowWindow(plat::WindowHandle window, int command)
 {
     plat::Wnd* w = plat::Wnd::FromHandle(window);
@@ -65,8 +71,11 @@ BOOL MoveWindow(plat::WindowHandle window, int x, int y, int w, int h, BOOL repa
     if (!wnd)
         return FALSE;
     wnd->setGeometry(x, y, w, h);
-    if (repaint)
+    if (repaint) {
+        // As on the system, the window is painted before the call returns.
         wnd->Invalidate();
+        wnd->UpdateWindow();
+    }
     return TRUE;
 }
 

@@ -15,6 +15,9 @@ inline constexpr int SW_SHOW = 5;
 inline constexpr int SW_MINIMIZE = 6;
 inline constexpr int SW_RESTORE = 9;
 
+// Destroys the window (Wnd::DestroyWindow); FALSE when it is none of this thread's.
+BOOL DestroyWindow(plat::WindowHandle window);
+
 // TRUE when the window was visible before.
 BOOL ShowWindow(plat::WindowHandle window, int command);
 BOOL IsWindowVisible(plat::WindowHandle window);

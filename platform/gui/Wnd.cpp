@@ -1,16 +1,22 @@
 #include "platform/gui/Wnd.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QBitmap>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QtGlobal>
 
+#include "platform/core/Hold.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Timer.h"
+#include "platform/gui/Keys.h"
 #include "platform/gui/SkinLib.h"
 
 namespace plat
@@ -40,11 +46,28 @@ POINT PointOf(const QMouseEvent* event)
     return POINT{p.x(), p.y()};
 }
 
-// Windows live on the UI thread only, so the table needs no lock.
+// Windows live on the UI thread only (FromHandle refuses other threads), so these need no lock.
 std::unordered_map<WindowHandle, Wnd*>& Windows()
 {
     static std::unordered_map<WindowHandle, Wnd*> table;
     return table;
+}
+
+// Windows with a marked region, in the order they were marked.
+std::vector<WindowHandle>& Marked()
+{
+    static std::vector<WindowHandle> list;
+    return list;
+}
+
+QRect QRectOf(const RECT& r)
+{
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+RECT RectOf(const QRect& r)
+{
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
 } // namespace
@@ -61,13 +84,53 @@ Wnd::Wnd(QWidget* parent)
 
 Wnd::~Wnd()
 {
+    // The derived parts are gone: the handle just ends, without WM_DESTROY.
     Windows().erase(m_handle.Get());
+    std::erase(Marked(), m_handle.Get());
+    m_handle.Reset();
 }
 
 Wnd* Wnd::FromHandle(WindowHandle handle)
 {
+    const DWORD owner = WindowThreadId(handle);
+    if (owner == 0)
+        return nullptr;
+    if (owner != GetCurrentThreadId()) {
+        qWarning("window call for %u refused: it belongs to another thread", handle);
+        return nullptr;
+    }
     const auto it = Windows().find(handle);
     return it == Windows().end() ? nullptr : it->second;
+}
+
+bool Wnd::DestroyWindow()
+{
+    if (IsDestroyed())
+        return false;
+    EndWindow();
+    hide();
+    if (m_deleteOnDestroy)
+        deleteLater(); // freed once control is back in the loop, never under its own handler
+    return true;
+}
+
+void Wnd::EndWindow()
+{
+    LRESULT result = 0;
+    HandleMessage(Handle(), WM_DESTROY, 0, 0, result);
+    for (Wnd* child : findChildren<Wnd*>(Qt::FindDirectChildrenOnly))
+        if (!child->IsDestroyed())
+            child->EndWindow();
+    Windows().erase(m_handle.Get());
+    std::erase(Marked(), m_handle.Get());
+    m_marked = QRegion();
+    m_handle.Reset(); // a main window's end asks the loop to quit
+}
+
+void Wnd::SetRunsDuringHolds(bool runs)
+{
+    m_runsDuringHolds = runs;
+    plat::SetRunsDuringHolds(Handle(), runs);
 }
 
 int Wnd::ControlId() const
@@ -101,6 +164,7 @@ void Wnd::DrawIntoBuffer(const RECT& rect)
         Dc dc(m_buffer);
         dc.SetClipRect(all);
         OnDraw(dc, all);
+        return;
     }
     const RECT r = IntersectRects(rect, ClientRect());
     if (r.IsEmpty() || m_buffer.isNull())
@@ -112,15 +176,37 @@ void Wnd::DrawIntoBuffer(const RECT& rect)
 
 void Wnd::Invalidate(const RECT* rect)
 {
-    const RECT r = rect ? *rect : ClientRect();
-    DrawIntoBuffer(r);
+    if (IsDestroyed())
+        return;
+    m_marked += rect ? QRectOf(*rect) : QRect(0, 0, width(), height());
+    if (std::find(Marked().begin(), Marked().end(), Handle()) == Marked().end())
+        Marked().push_back(Handle());
+}
+
+void Wnd::DrawMarked(bool showNow)
+{
+    std::erase(Marked(), Handle());
+    if (m_marked.isEmpty())
+        return;
+    const QRect area = m_marked.boundingRect();
+    m_marked = QRegion();
+    DrawIntoBuffer(RectOf(area));
     UpdateShape();
-    update(QRect(r.left, r.top, r.Width(), r.Height()));
+    if (showNow)
+        repaint(area);
+    else
+        update(area);
+}
+
+void Wnd::UpdateWindow()
+{
+    DrawMarked(true);
 }
 
 void Wnd::PaintNow(const RECT* rect)
 {
     const RECT r = rect ? *rect : ClientRect();
+    m_marked -= QRectOf(r);
     DrawIntoBuffer(r);
     ShowNow(r);
 }
@@ -128,7 +214,19 @@ void Wnd::PaintNow(const RECT* rect)
 void Wnd::ShowNow(const RECT& rect)
 {
     UpdateShape();
-    repaint(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
+    repaint(QRectOf(rect));
+}
+
+void DrawPendingWindows(bool holdWindowsOnly)
+{
+    const std::vector<WindowHandle> marked = Marked(); // drawing may mark others
+    for (WindowHandle handle : marked) {
+        Wnd* w = Wnd::FromHandle(handle);
+        if (!w)
+            std::erase(Marked(), handle);
+        else if (!holdWindowsOnly || w->RunsDuringHolds())
+            w->DrawMarked(false);
+    }
 }
 
 UINT_PTR Wnd::SetTimer(UINT_PTR id, UINT ms)
@@ -157,24 +255,42 @@ void Wnd::UpdateShape()
 
 bool Wnd::HandleMessage(WindowHandle, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
+    result = 0;
+    const auto repeat = static_cast<UINT>(lParam & 0xFFFF);
+    const auto flags = static_cast<UINT>((lParam >> 16) & 0xFFFF);
     switch (message) {
     case WM_TIMER:
         OnTimer(static_cast<UINT_PTR>(wParam));
-        result = 0;
         return true;
     case WM_COMMAND:
-        result = 0;
         return OnCommand(static_cast<int>(wParam & 0xFFFF),
                          static_cast<UINT>((wParam >> 16) & 0xFFFF), lParam);
     case WM_CLOSE:
-        m_closing = true;
-        close();
-        m_closing = false;
-        result = 0;
+        DestroyWindow();
+        return true;
+    case WM_DESTROY:
+        OnDestroy();
+        return true;
+    case WM_SIZE:
+        TakeSize();
+        return true;
+    case WM_KEYDOWN:
+        OnKeyDown(static_cast<UINT>(wParam), repeat, flags);
+        return true;
+    case WM_KEYUP:
+        OnKeyUp(static_cast<UINT>(wParam), repeat, flags);
+        return true;
+    case WM_CHAR:
+        OnChar(static_cast<UINT>(wParam), repeat, flags);
         return true;
     default:
         return false;
     }
+}
+
+bool Wnd::PreTranslateMessage(const MSG&)
+{
+    return false;
 }
 
 void Wnd::OnDraw(Dc& dc, const RECT& dirty)
@@ -189,6 +305,7 @@ bool Wnd::OnCommand(int, UINT, LPARAM)
 {
     return false;
 }
+void Wnd::OnDestroy() {}
 void Wnd::OnSize(int, int) {}
 void Wnd::OnLButtonDown(UINT, POINT) {}
 void Wnd::OnLButtonUp(UINT, POINT) {}
@@ -200,6 +317,18 @@ void Wnd::OnRButtonDown(UINT, POINT) {}
 void Wnd::OnRButtonUp(UINT, POINT) {}
 void Wnd::OnMouseMove(UINT, POINT) {}
 void Wnd::OnMouseLeave() {}
+void Wnd::OnKeyDown(UINT, UINT, UINT)
+{
+    m_keyPassed = true;
+}
+void Wnd::OnKeyUp(UINT, UINT, UINT)
+{
+    m_keyPassed = true;
+}
+void Wnd::OnChar(UINT, UINT, UINT)
+{
+    m_keyPassed = true;
+}
 
 void Wnd::paintEvent(QPaintEvent* event)
 {
@@ -212,9 +341,22 @@ void Wnd::paintEvent(QPaintEvent* event)
 
 void Wnd::resizeEvent(QResizeEvent*)
 {
+    // During a hold our code stays out: the size is taken when the hold ends.
+    if (IsHeld() && !m_runsDuringHolds) {
+        if (!m_sizePending && !IsDestroyed())
+            m_sizePending = PostMessage(Handle(), WM_SIZE, 0, 0) != FALSE;
+        return;
+    }
+    TakeSize();
+}
+
+void Wnd::TakeSize()
+{
+    m_sizePending = false;
     if (EnsureBuffer()) {
         DrawIntoBuffer(ClientRect());
         UpdateShape();
+        update();
     }
     if (width() > 0 && height() > 0)
         OnSize(width(), height());
@@ -255,19 +397,47 @@ void Wnd::leaveEvent(QEvent*)
 
 void Wnd::closeEvent(QCloseEvent* event)
 {
-    if (m_closing) {
-        event->accept();
-        return;
-    }
-    // A close from outside (the title bar) becomes WM_CLOSE, which closes or not.
+    // A close from outside (the title bar) becomes WM_CLOSE, which destroys the window or not.
     event->ignore();
-    SendMessage(Handle(), WM_CLOSE, 0, 0);
+    if (IsDestroyed())
+        return;
+    if (IsHeld())
+        PostMessage(Handle(), WM_CLOSE, 0, 0);
+    else
+        SendMessage(Handle(), WM_CLOSE, 0, 0);
+}
+
+bool Wnd::SendKey(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (IsDestroyed())
+        return false;
+    m_keyPassed = false;
+    const bool handled = SendMessage(Handle(), message, wParam, lParam) != 0 || !m_keyPassed;
+    m_keyPassed = false;
+    return handled;
+}
+
+void Wnd::keyPressEvent(QKeyEvent* event)
+{
+    const UINT vk = VirtualKeyOf(*event);
+    const LPARAM param = KeyParamOf(*event, false);
+    bool taken = vk != 0 && SendKey(WM_KEYDOWN, vk, param);
+    for (const QChar ch : event->text())
+        taken = SendKey(WM_CHAR, ch.unicode(), param) || taken;
+    event->setAccepted(taken);
+}
+
+void Wnd::keyReleaseEvent(QKeyEvent* event)
+{
+    const UINT vk = VirtualKeyOf(*event);
+    event->setAccepted(vk != 0 && SendKey(WM_KEYUP, vk, KeyParamOf(*event, true)));
 }
 
 void RedrawAllWindows()
 {
     for (const auto& [handle, wnd] : Windows())
         wnd->Invalidate();
+    DrawPendingWindows(false); // the new look at once, not at the next idle moment
 }
 
 int ControlIdOf(const QWidget* control)

@@ -3,9 +3,11 @@
 #include <optional>
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 #include "platform/core/MessageIds.h"
+#include "platform/core/MessageQueue.h"
 #include "platform/core/WindowHandle.h"
 #include "platform/gui/Dc.h"
 #include "platform/gui/GdiTypes.h"
@@ -29,12 +31,19 @@ inline constexpr UINT MK_SHIFT = 0x4;
 inline constexpr UINT MK_CONTROL = 0x8;
 
 // The base of every window of the system: a QWidget with a WindowHandle that receives posted and
-// sent messages, timers (WM_TIMER) and commands (WM_COMMAND) through HandleMessage, and a 32-bit
-// back buffer of the widget's size.
+// sent messages, timers (WM_TIMER), commands (WM_COMMAND) and keys through HandleMessage, and a
+// 32-bit back buffer of the widget's size. Windows live on the user-interface thread only.
 //
-// Drawing: the window's picture lives in the back buffer. Invalidate draws the rectangle into it
-// at once (OnDraw) and lets Qt show it later; PaintNow draws and shows it before returning. The
-// paint event only copies the back buffer, so it changes nothing and may run during a hold.
+// Life cycle: DestroyWindow sends WM_DESTROY (OnDestroy), ends the handle at once (its timers
+// stop, posts to it fail), ends its child windows the same way and hides the widget; a window
+// marked SetDeleteOnDestroy is then freed once control is back in the loop, so destroying a
+// window from its own handler is safe. WM_CLOSE's default destroys the window.
+//
+// Drawing: the window's picture lives in the back buffer. Invalidate marks a region, which is
+// drawn (OnDraw) into the back buffer when control returns to the loop, before a hold begins, or
+// at UpdateWindow/PaintNow. The paint event only copies the back buffer, so it changes nothing and
+// may run during a hold. A resize that arrives while the thread is held is taken (OnSize) after
+// the hold; meanwhile the window shows its current back buffer.
 //
 // Derived classes override HandleMessage for their message map (plat::DispatchMessageMap) and
 // call Wnd::HandleMessage for what their map does not hold.
@@ -44,9 +53,18 @@ public:
     explicit Wnd(QWidget* parent = nullptr);
     ~Wnd() override;
 
+    // The handle's value; after DestroyWindow it no longer names a window.
     WindowHandle Handle() const { return m_handle.Get(); }
-    // The window behind a handle of this thread; null when it is no Wnd or is gone.
+    // The window behind a handle; null when it is no Wnd, is gone, or belongs to another thread
+    // (such a call is refused and logged).
     static Wnd* FromHandle(WindowHandle handle);
+
+    bool DestroyWindow();
+    bool IsDestroyed() const { return m_handle.Ended(); }
+    void SetDeleteOnDestroy(bool on) { m_deleteOnDestroy = on; }
+    // See plat::SetRunsDuringHolds: the window's messages, timers and drawing go on during holds.
+    void SetRunsDuringHolds(bool runs);
+    bool RunsDuringHolds() const { return m_runsDuringHolds; }
 
     // The numeric control id (GetDlgCtrlID); commands of controls carry it.
     int ControlId() const;
@@ -56,8 +74,10 @@ public:
     const QImage& BackBuffer() const { return m_buffer; }
     RECT ClientRect() const { return RECT{0, 0, width(), height()}; }
 
-    // Draws the rectangle (null: everything) into the back buffer now; Qt shows it later.
+    // Marks the rectangle (null: everything) to be drawn into the back buffer.
     void Invalidate(const RECT* rect = nullptr);
+    // Draws what is marked into the back buffer and shows it now.
+    void UpdateWindow();
     // "Paint at once": draws the rectangle into the back buffer, then repaints it synchronously.
     void PaintNow(const RECT* rect = nullptr);
     // Shows what the back buffer holds in the rectangle now, without drawing (for code that drew
@@ -72,9 +92,14 @@ public:
     // of the window's shape (QWidget::setMask), refreshed after each drawing. nullopt: opaque.
     void SetTransparentKey(std::optional<COLORREF> key);
 
-    // Receiver: WM_TIMER -> OnTimer, WM_COMMAND -> OnCommand, WM_CLOSE -> the window closes.
-    // The title bar's close button sends WM_CLOSE too, so a message map that handles WM_CLOSE
-    // decides whether the window closes (and closes it by calling Wnd::HandleMessage).
+    // A key message before it reaches its window, offered to that window and then to each
+    // window above it up to its top-level window; true consumes it (a dialog turns Enter and
+    // Escape into its commands here).
+    virtual bool PreTranslateMessage(const MSG& msg);
+
+    // Receiver: WM_TIMER -> OnTimer, WM_COMMAND -> OnCommand, WM_DESTROY -> OnDestroy, keys ->
+    // OnKeyDown/OnKeyUp/OnChar, WM_CLOSE -> DestroyWindow. The title bar's close button sends
+    // WM_CLOSE too, so a message map that handles WM_CLOSE decides whether the window closes.
     bool HandleMessage(WindowHandle self, UINT message, WPARAM wParam, LPARAM lParam,
                        LRESULT& result) override;
 
@@ -86,6 +111,8 @@ protected:
     // Command id (low word) and notification code (high word); lParam: the sending control's
     // handle or 0. True when handled.
     virtual bool OnCommand(int id, UINT code, LPARAM control);
+    // While the handle still names the window.
+    virtual void OnDestroy();
     // After the back buffer took the new size and was redrawn.
     virtual void OnSize(int cx, int cy);
     virtual void OnLButtonDown(UINT flags, POINT point);
@@ -95,6 +122,11 @@ protected:
     virtual void OnRButtonUp(UINT flags, POINT point);
     virtual void OnMouseMove(UINT flags, POINT point);
     virtual void OnMouseLeave();
+    // Keys of the focused window. The defaults pass the key on to the parent widget, as Qt does
+    // with a key nobody takes.
+    virtual void OnKeyDown(UINT vk, UINT repeat, UINT flags);
+    virtual void OnKeyUp(UINT vk, UINT repeat, UINT flags);
+    virtual void OnChar(UINT ch, UINT repeat, UINT flags);
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -104,18 +136,37 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    friend void DrawPendingWindows(bool holdWindowsOnly);
+
     // Gives the back buffer the widget's size; true when it was made anew (and is blank).
     bool EnsureBuffer();
     void DrawIntoBuffer(const RECT& rect);
+    // Draws the marked region; shows it now or lets Qt show it later.
+    void DrawMarked(bool showNow);
+    void TakeSize();
     void UpdateShape();
+    // Ends this window and its child windows; the children first get their WM_DESTROY after it.
+    void EndWindow();
+    // Sends a key message; false when nobody took it (the event goes on to the parent).
+    bool SendKey(UINT message, WPARAM wParam, LPARAM lParam);
 
     ReceiverHandle m_handle;
     QImage m_buffer;
+    QRegion m_marked; // invalidated, not yet drawn
     std::optional<COLORREF> m_transparentKey;
-    bool m_closing = false; // the close comes from WM_CLOSE's default handling
+    bool m_deleteOnDestroy = false;
+    bool m_runsDuringHolds = false;
+    bool m_sizePending = false; // a resize came during a hold
+    bool m_keyPassed = false;   // the last key reached a default handler
 };
+
+// Draws every marked window of this thread into its back buffer; with holdWindowsOnly, only those
+// that run during holds (the others wait until the hold ends). The pump calls it.
+void DrawPendingWindows(bool holdWindowsOnly);
 
 // The numeric id of a control (0 when none was set) and the child of a window with that id
 // (GetDlgItem); null when there is none.

@@ -57,6 +57,7 @@ plat::Bitmap StripedBitmap()
 
 COLORREF PixelAt(CBitmapSplitterWnd& splitter, int x, int y)
 {
+    splitter.UpdateWindow(); // what the layout marked is drawn when the loop comes round
     return plat::FromQRgb(splitter.BackBuffer().pixel(x, y));
 }
 

@@ -78,6 +78,7 @@ TEST_F(SkinLibTest, DialogsThatAskAreErasedInTheSkinAndSwitchingRedraws)
     ASSERT_EQ(1, SkinLoad(m_dir.File("skin.ini"), 1));
     skinppSetDialogEraseBkgnd(dialog.Handle(), 1);
     dialog.Invalidate();
+    dialog.UpdateWindow();
     EXPECT_EQ(plat::ToQRgb(RGB(1, 2, 3)), dialog.BackBuffer().pixel(5, 5)) << "DialogBK tiled";
 
     // Another skin without DialogBK: its colour 2; the switch redraws the window by itself.
@@ -88,6 +89,7 @@ TEST_F(SkinLibTest, DialogsThatAskAreErasedInTheSkinAndSwitchingRedraws)
 
     skinppSetDialogEraseBkgnd(dialog.Handle(), 0);
     dialog.Invalidate();
+    dialog.UpdateWindow();
     EXPECT_EQ(plat::ToQRgb(RGB(240, 240, 240)), dialog.BackBuffer().pixel(5, 5));
 }
 

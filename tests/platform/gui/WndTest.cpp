@@ -190,14 +190,14 @@ struct ThreadProbe : plat::Receiver {
 
 } // namespace
 
-TEST(UiPump, ThreadMessagesReachTheReceiverAndQuitEndsQtsLoop)
+TEST(UiPump, ThreadMessagesReachTheReceiverAndQuitEndsTheLoop)
 {
     plat_test::GuiApp();
     ThreadProbe probe;
     plat::UiPump pump(&probe);
     PostThreadMessage(GetCurrentThreadId(), kNote, 0, 0);
     PostQuitMessage(3);
-    EXPECT_EQ(3, QCoreApplication::exec());
+    EXPECT_EQ(3, pump.Run());
     EXPECT_EQ((std::vector<UINT>{kNote}), probe.seen);
 }
 
