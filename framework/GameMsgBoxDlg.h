@@ -16,11 +16,12 @@ inline constexpr int IDC_MSGBOX_ICON = 1012;
 inline constexpr int kMsgBoxSound = 29014;
 
 // What both boxes share: the state the setters fill, the set-up of their controls, the growth for
-// the text, the count-down timer, and Enter or Space as OK. Built on the dialog of our layer.
+// the text, the count-down timer, and Enter or Space as OK. Styles 0, 16 and 48 disable Cancel,
+// Escape and the title bar's close.
 class CGameMsgBoxBase : public plat::Dialog
 {
 public:
-    CGameMsgBoxBase();
+    explicit CGameMsgBoxBase(QWidget* parent = nullptr);
     ~CGameMsgBoxBase() override;
 
     void SetText(std::string text) { m_text = std::move(text); }
@@ -41,8 +42,6 @@ public:
     bool IsCancelEnabled() const;
 
     bool PreTranslateMessage(const MSG& msg) override;
-    bool HandleMessage(plat::WindowHandle self, UINT message, WPARAM wParam, LPARAM lParam,
-                       LRESULT& result) override;
 
 protected:
     static constexpr UINT_PTR kCountdownTimer = 1;
@@ -56,9 +55,11 @@ protected:
     virtual void HideCancel();
 
     void OnTimer(UINT_PTR id) override;
+    void OnDestroy() override;
     void StopCountdown();
 
 private:
+    void BuildControls();
     void PlaceControls();
 
     std::string m_okText;
@@ -87,6 +88,7 @@ class CGameMsgBoxModalDlg : public CGameMsgBoxBase
 {
 public:
     CGameMsgBoxModalDlg();
+    // Builds the box and runs it with `owner` (may be null) disabled.
     INT_PTR Run(plat::Wnd* owner);
 
 protected:
@@ -99,7 +101,8 @@ protected:
 class CGameMsgBoxDlg : public CGameMsgBoxBase
 {
 public:
-    CGameMsgBoxDlg();
+    // The parent's destruction destroys the box too.
+    explicit CGameMsgBoxDlg(QWidget* parent = nullptr);
     ~CGameMsgBoxDlg() override;
 
     void SetUrl(std::string url, int signFlag);
@@ -110,7 +113,7 @@ public:
 protected:
     void OnOK() override;
     void OnCancel() override;
-    void OnDestroy();
+    void OnDestroy() override;
 
 private:
     std::string m_url;
