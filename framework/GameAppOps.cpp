@@ -156,9 +156,8 @@ int CGameApp::ShowMessageModal(const std::string& text, const std::string& okTex
                                const std::string& cancelText, int& seconds, int style,
                                int extraHeight, int extraWidth, BOOL hideCancel, BOOL focusOk)
 {
-    fw::MsgBoxArgs args = BoxArgs(text, okText, cancelText, seconds, style, extraHeight,
-                                  extraWidth, hideCancel, focusOk,
-                                  plat::GbkToUtf8(m_room.GetCaption()));
+    fw::MsgBoxArgs args = BoxArgs(text, okText, cancelText, seconds, style, extraHeight, extraWidth,
+                                  hideCancel, focusOk, plat::GbkToUtf8(m_room.GetCaption()));
     const int answer = fw::ShowMessageBoxModal(args, MainFrameWindow());
     seconds = args.seconds;
     return answer;
@@ -179,14 +178,12 @@ void CGameApp::ShowMessageUrl(const std::string& text, const std::string& okText
                               int seconds, int style, int extraHeight, int extraWidth,
                               BOOL hideCancel, BOOL focusOk)
 {
-    fw::MsgBoxArgs args = BoxArgs(text, okText, cancelText, seconds, style, extraHeight,
-                                  extraWidth, hideCancel, focusOk,
-                                  plat::GbkToUtf8(m_room.GetCaption()));
+    fw::MsgBoxArgs args = BoxArgs(text, okText, cancelText, seconds, style, extraHeight, extraWidth,
+                                  hideCancel, focusOk, plat::GbkToUtf8(m_room.GetCaption()));
     args.url = url;
     args.signFlag = signFlag;
-    fw::ShowMessageBoxModeless(args, MainFrameWindow(), [this](const std::string& u, int sign) {
-        OpenUrl(u, sign);
-    });
+    fw::ShowMessageBoxModeless(args, MainFrameWindow(),
+                               [this](const std::string& u, int sign) { OpenUrl(u, sign); });
 }
 
 void CGameApp::LoadPortrait(int portraitId)
