@@ -160,6 +160,9 @@ protected:
     void LaunchProgram(const std::string& program, const std::string& arguments);
 
 private:
+    // The silver questions: sign -1 for too little (limit - carried), 1 for too much.
+    void AskSilver(std::span<const std::uint8_t> reply, const char* noCofferText,
+                   const char* format, int sign);
     BOOL ReadHallCommandLine();
     void RegisterHall();
 
