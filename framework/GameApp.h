@@ -117,8 +117,6 @@ public:
     fw::RoomState& Room() { return m_room; }
     const fw::RoomState& Room() const { return m_room; }
     int GetMyChair() const { return m_room.GetMyChair(); }
-    // The own chair when it is a seat (0-7); -1 otherwise.
-    int GetValidChair() const;
     int GetUserId() const { return m_room.GetUserId(); }
     const std::string& GetShortName() const { return m_shortName; }
     std::string GetGameIniPath() const;
