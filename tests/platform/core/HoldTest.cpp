@@ -90,7 +90,7 @@ TEST(Hold, OnlyWindowsThatRunDuringHoldsGetWorkWhileHeld)
 
     plat::Event reply(plat::EventReset::Manual);
     std::atomic<bool> stray{false};
-    plat::SetHoldWaiter([&](std::span<plat::Event* const> events, DWORD ms) {
+    plat::SetHoldWaiter([&](std::span<plat::Event* const> events, DWORD) {
         std::thread hall([&] {
             for (WPARAM i = 1; i <= 20; ++i) {
                 PostMessage(waitHandle.Get(), WM_USER, i, 0);
