@@ -42,7 +42,7 @@ inline constexpr UINT WM_OXT_THREADPING = 11026;
 inline constexpr UINT WM_OXT_CRCDONE = 44465;
 
 // Main frame.
-inline constexpr UINT WM_GAME_SKINMENU = 1828; // wParam: int[4], sender's (4th: vertical offset)
+inline constexpr UINT WM_GAME_SKINMENU = 1828;     // in-process; wParam: the vertical offset itself
 inline constexpr UINT WM_GAME_ROOMENTERED = 34225; // sent; 0, 0
 inline constexpr UINT WM_GAME_SKINCMD = 34228;     // posted; wParam: 20000 more skins, 20001-20064
 inline constexpr UINT WM_GAME_ROOMDATA = 34325;    // posted by the frame to itself; 0, 0

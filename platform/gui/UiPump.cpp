@@ -200,7 +200,8 @@ UiPump::UiPump(Receiver* threadReceiver)
 
 UiPump::~UiPump()
 {
-    qApp->removeEventFilter(&m_impl->keys);
+    if (qApp)
+        qApp->removeEventFilter(&m_impl->keys);
     SetHoldWaiter({});
 }
 

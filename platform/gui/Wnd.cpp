@@ -118,8 +118,9 @@ void Wnd::EndWindow()
 {
     LRESULT result = 0;
     HandleMessage(Handle(), WM_DESTROY, 0, 0, result);
-    for (Wnd* child : findChildren<Wnd*>(Qt::FindDirectChildrenOnly))
-        if (!child->IsDestroyed())
+    // Wnd has no meta-object of its own, so children are told apart by their type.
+    for (QWidget* widget : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (auto* child = dynamic_cast<Wnd*>(widget); child && !child->IsDestroyed())
             child->EndWindow();
     Windows().erase(m_handle.Get());
     std::erase(Marked(), m_handle.Get());
