@@ -406,14 +406,27 @@ void COxtSocket::Run()
             return;
         if (fds[1].revents & POLLIN)
             m_wake->Reset();
+        TakeCallerReadEnd(watching);
         const short got = fds[2].revents;
         if (writing && (got & (POLLOUT | POLLERR | POLLHUP)))
             FlushQueued();
-        if (!reading || !(got & (POLLIN | POLLRDHUP | POLLERR | POLLHUP)))
+        if (!reading || !watching || !(got & (POLLIN | POLLRDHUP | POLLERR | POLLHUP)))
             continue;
+        // A request that reads its own reply holds the lock: let it finish, then look again.
+        std::unique_lock receiving(m_receiveLock, std::try_to_lock);
+        if (!receiving.owns_lock()) {
+            std::this_thread::yield();
+            continue;
+        }
+        if (m_callerReadEnd.load() != 0) {
+            receiving.unlock();
+            TakeCallerReadEnd(watching);
+            continue;
+        }
         ReadEnd end = ReadEnd::More;
         if (!OnReadable(end))
             PostError();
+        receiving.unlock();
         if (end == ReadEnd::Closed)
             PostClosed();
         else if (end == ReadEnd::Failed)

@@ -186,6 +186,9 @@ private:
     bool Deliver(OxtDeliveryInfo* info, OxtMessage* message);
     PeerPtr PeerFor(const char* host, int port);
     bool SpinForReply(OxtPeer& peer, std::int32_t id, DWORD waitMs);
+    bool CallerMayRead() const;
+    void ReadForReply();
+    void TakeCallerReadEnd(bool& watching);
     bool TakeReply(OxtPeer& peer, std::int32_t id, OxtMessage* reply);
     bool DeliveryFull() const;
     void BreakSending();
@@ -219,6 +222,12 @@ private:
     bool m_held = false;             // worker: bytes wait in the buffer for room to deliver
     std::size_t m_sendQueueLimit = 0;
     std::unique_ptr<net::OxtSendQueue> m_sendQueue;
+
+    // The socket's reading and the receive state are the worker's, except while a request
+    // watches for its reply: then whichever of the two holds this lock reads. An end of the
+    // stream the request saw is left to the worker to report.
+    std::mutex m_receiveLock;
+    std::atomic<int> m_callerReadEnd{0}; // a ReadEnd the worker has yet to report, as int
 
     std::atomic<std::uint64_t> m_bytesReceived{0};
     std::atomic<std::uint32_t> m_readEvents{0};

@@ -16,6 +16,52 @@
 
 using net::socket_detail::kMaxJoinedSize;
 
+// A client's request may read its own reply: the serving side's limits and greeting, and the
+// server's handshake in server-first mode, stay with the worker.
+bool COxtSocket::CallerMayRead() const
+{
+    return (m_mode == OXT_MODE_HELLO || (m_mode == OXT_MODE_SERVER_FIRST && m_readEvents > 0)) &&
+           m_deliveryLimit == 0 && m_callerReadEnd.load() == 0;
+}
+
+// What the worker would do on a read event, on the requesting thread, when the worker is not
+// reading itself. The reply then needs no thread to be woken.
+void COxtSocket::ReadForReply()
+{
+    std::unique_lock lock(m_receiveLock, std::try_to_lock);
+    if (!lock.owns_lock() || m_callerReadEnd.load() != 0)
+        return;
+    // Only reads that found bytes count as read events.
+    ReadEnd end = ReadEnd::More;
+    const std::size_t n = ReadSocket(end);
+    if (n > 0) {
+        m_readEvents.fetch_add(1);
+        m_bytesReceived.fetch_add(n);
+        const PeerPtr peer = GetFirstPeer();
+        if (peer && !ProcessReceived(*peer))
+            PostError();
+    }
+    if (end != ReadEnd::More) {
+        m_callerReadEnd = static_cast<int>(end);
+        m_wake->Set();
+    }
+}
+
+// Worker: reports the end of the stream a request saw, as if it had read it itself.
+void COxtSocket::TakeCallerReadEnd(bool& watching)
+{
+    const int seen = m_callerReadEnd.exchange(0);
+    if (seen == 0 || !watching)
+        return;
+    watching = false;
+    if (seen == static_cast<int>(ReadEnd::Closed)) {
+        PostClosed();
+    } else {
+        m_connected = false;
+        PostError();
+    }
+}
+
 BOOL COxtSocket::OnReadable(ReadEnd& end)
 {
     const std::uint32_t event = m_readEvents.fetch_add(1) + 1;

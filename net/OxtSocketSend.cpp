@@ -105,7 +105,10 @@ bool COxtSocket::SpinForReply(OxtPeer& peer, std::int32_t id, DWORD waitMs)
     const auto limit =
         std::min<std::chrono::microseconds>(kReplySpin, std::chrono::milliseconds(waitMs));
     const auto deadline = std::chrono::steady_clock::now() + limit;
+    const bool reads = CallerMayRead();
     for (;;) {
+        if (reads)
+            ReadForReply();
         for (int i = 0; i < 32; ++i) {
             if (peer.replyId.load(std::memory_order_acquire) == id)
                 return true;

@@ -30,6 +30,8 @@ protected:
     {
         m_serving->Close();
         m_client->Close();
+        while (NextNotify(0)) {
+        } // reports of the ends' closing, for no later case to find
     }
     void Attach(int deliveryLimit, std::size_t sendQueueLimit)
     {
