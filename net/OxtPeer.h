@@ -29,7 +29,8 @@ struct OxtPeer {
     bool waiterAsleep = false; // a request waits on replyEvent
     bool eventSet = false;     // replyEvent may be signalled
 
-    // Worker only: raw bytes not yet cut into frames, and the type-1 message being joined.
+    // Under the connection's receive lock (the worker, or a request reading its own reply): raw
+    // bytes not yet cut into frames, and the type-1 message being joined.
     CByteBuffer receive;
     CByteBuffer message;
     std::int32_t currentMessageId = 0;
