@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <mutex>
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include "net/ByteBuffer.h"
@@ -28,6 +29,10 @@ bool COxtSocket::CallerMayRead() const
 // reading itself. The reply then needs no thread to be woken.
 void COxtSocket::ReadForReply()
 {
+    // Asking first keeps the socket's lock free for the bytes on their way in.
+    pollfd ready{m_socket, POLLIN | POLLRDHUP, 0};
+    if (::poll(&ready, 1, 0) != 1)
+        return;
     std::unique_lock lock(m_receiveLock, std::try_to_lock);
     if (!lock.owns_lock() || m_callerReadEnd.load() != 0)
         return;
