@@ -50,7 +50,7 @@ public:
         std::lock_guard lock(peer->replyLock);
         if (body)
             *body = BodyOf(peer->reply);
-        return peer->replyEvent.TryAcquire() && peer->replyId == id;
+        return peer->replyId == id;
     }
 };
 
@@ -414,6 +414,49 @@ TEST_F(COxtSocketLoopback, WaitZeroAndCloseDuringAWaitReturnAtOnce)
     EXPECT_EQ(result, 0); // failed as timed out, long before its minute
 }
 
+// A request first watches for its reply awake, then sleeps on the reply event: a reply that comes
+// only once it sleeps must wake it, round after round, with the event reset in between.
+TEST_F(COxtSocketLoopback, AReplyAfterTheRequestSleepsWakesIt)
+{
+    class Client : public COxtSocket
+    {
+    public:
+        Client()
+            : COxtSocket(kKey, 128, OXT_FLAG_AES, 0, true, 4000)
+        {
+        }
+        bool Asleep()
+        {
+            const PeerPtr peer = GetFirstPeer();
+            if (!peer)
+                return false;
+            std::lock_guard lock(peer->replyLock);
+            return peer->waiterAsleep;
+        }
+    };
+    Client client;
+    oxttest::ServingPeer server(m_listener, [&](COxtSocket& s, const oxttest::Notify& n) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!client.Asleep() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        s.Reply(static_cast<std::int32_t>(n.info.messageId),
+                MakeMessage(10, {static_cast<std::uint8_t>(n.message.head.Number())}));
+    });
+    plat::EnsureMessageQueue();
+    ASSERT_TRUE(client.Connect("127.0.0.1", m_listener.Port(), 5, 0, GetCurrentThreadId(),
+                               OXT_MODE_HELLO, {}, 0));
+    ASSERT_TRUE(server.Attached());
+    for (std::uint8_t round = 1; round <= 3; ++round) {
+        OxtDeliveryInfo send;
+        send.replyExpected = 1;
+        OxtMessage reply;
+        int timedOut = 0;
+        ASSERT_TRUE(client.Request(send, MakeMessage(round, {}), &reply, &timedOut, 5000));
+        EXPECT_EQ(BodyOf(reply), (std::vector<std::uint8_t>{round}));
+    }
+    client.Close();
+}
+
 // A reply that comes after its request gave up must neither answer the next request nor make
 // the next reply look unexpected.
 TEST_F(COxtSocketLoopback, LateReplyDoesNotConfuseTheNextRequest)
@@ -445,31 +488,74 @@ TEST_F(COxtSocketLoopback, LateReplyDoesNotConfuseTheNextRequest)
     EXPECT_FALSE(posted) << "posted " << posted->message.head.Number(); // no error was posted
 }
 
+namespace
+{
+
+// The two ways a peer ends the stream, and the report each gives.
+struct StreamEnd {
+    const char* name;
+    bool reset;
+    std::uint32_t expected;
+};
+constexpr StreamEnd kStreamEnds[] = {{"reset", true, OXT_MSG_ERROR},
+                                     {"close", false, OXT_MSG_CLOSED}};
+
+void EndStream(int fd, bool reset)
+{
+    if (reset) {
+        const linger hard{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    }
+    ::close(fd);
+}
+
+} // namespace
+
 TEST_F(COxtSocketLoopback, PeerCloseAndResetArePosted)
 {
-    struct Case {
-        const char* name;
-        bool reset;
-        std::uint32_t expected;
-    };
-    for (const Case& c :
-         {Case{"reset", true, OXT_MSG_ERROR}, Case{"close", false, OXT_MSG_CLOSED}}) {
+    for (const StreamEnd& c : kStreamEnds) {
         SCOPED_TRACE(c.name);
         Connect();
         const int fd = m_listener.Accept();
         ASSERT_GE(fd, 0);
         std::uint8_t greeting[25];
         ASSERT_EQ(::recv(fd, greeting, sizeof greeting, MSG_WAITALL), 25); // unread bytes reset
-        if (c.reset) {
-            const linger hard{1, 0};
-            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-        }
-        ::close(fd);
+        EndStream(fd, c.reset);
         const auto n = NextNotify();
         ASSERT_TRUE(n);
         EXPECT_EQ(n->message.head.Number(), c.expected);
         EXPECT_EQ(n->info.connectionId, m_client->GetConnectionId());
         EXPECT_EQ(n->message.body, nullptr);
+        m_client->Close();
+    }
+}
+
+// The peer ends the stream while a request waits for its reply, at once, so the request itself
+// is likely to read the end: the owner hears of it exactly once and in the right words, and the
+// request fails as timed out.
+TEST_F(COxtSocketLoopback, AnEndOfStreamDuringARequestIsReportedOnce)
+{
+    for (const StreamEnd& c : kStreamEnds) {
+        SCOPED_TRACE(c.name);
+        Connect();
+        std::thread peer([&] {
+            const int fd = m_listener.Accept();
+            // The greeting and the whole request: unread bytes would turn a close into a reset.
+            std::vector<std::uint8_t> bytes(25 + 4);
+            ::recv(fd, bytes.data(), bytes.size(), MSG_WAITALL);
+            bytes.resize(plat::GetU32LE(bytes.data() + 25));
+            ::recv(fd, bytes.data(), bytes.size(), MSG_WAITALL);
+            EndStream(fd, c.reset);
+        });
+        OxtMessage reply;
+        int timedOut = 0;
+        EXPECT_FALSE(Ask(7, {}, 300, reply, timedOut));
+        EXPECT_EQ(timedOut, 1);
+        peer.join();
+        const auto n = NextNotify();
+        ASSERT_TRUE(n);
+        EXPECT_EQ(n->message.head.Number(), c.expected);
+        EXPECT_FALSE(NextNotify(0));
         m_client->Close();
     }
 }
