@@ -31,6 +31,7 @@ Event::~Event()
 void Event::Set()
 {
     const std::uint64_t one = 1;
+    m_sets.fetch_add(1, std::memory_order_release);
     if (m_fd >= 0)
         (void)!write(m_fd, &one, sizeof one);
 }
@@ -46,12 +47,17 @@ bool Event::TryAcquire()
 {
     if (m_fd < 0)
         return false;
+    bool signalled;
     if (m_mode == EventReset::Auto) {
         std::uint64_t value;
-        return read(m_fd, &value, sizeof value) == sizeof value;
+        signalled = read(m_fd, &value, sizeof value) == sizeof value;
+    } else {
+        pollfd p{m_fd, POLLIN, 0};
+        signalled = poll(&p, 1, 0) == 1;
     }
-    pollfd p{m_fd, POLLIN, 0};
-    return poll(&p, 1, 0) == 1;
+    if (signalled)
+        Acquired();
+    return signalled;
 }
 
 bool Event::Wait(DWORD ms)
@@ -99,7 +105,11 @@ int WaitForAny(std::span<Event* const> events, DWORD ms)
             if (!(fds[i].revents & POLLIN))
                 continue;
             Event* event = events[static_cast<std::size_t>(index[i])];
-            if (event->Mode() == EventReset::Manual || event->TryAcquire())
+            if (event->Mode() == EventReset::Manual) {
+                event->Acquired();
+                return index[i];
+            }
+            if (event->TryAcquire())
                 return index[i];
         }
         if (deadline.Expired())

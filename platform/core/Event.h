@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <span>
 
 #include "platform/core/WinTypes.h"
@@ -36,9 +38,14 @@ public:
     int Fd() const { return m_fd; }
     EventReset Mode() const { return m_mode; }
 
+    // Called by a waiter that saw the event signalled: what the setter wrote before Set is
+    // visible from here on (the descriptor alone says so only to the kernel).
+    void Acquired() const { (void)m_sets.load(std::memory_order_acquire); }
+
 private:
     int m_fd = -1;
     EventReset m_mode;
+    std::atomic<std::uint32_t> m_sets{0};
 };
 
 // Index of the first signalled event (the lowest when several are), kWaitTimeout after ms, or
