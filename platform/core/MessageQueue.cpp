@@ -1,6 +1,8 @@
 #include "platform/core/MessageQueue.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "platform/core/QueueCore.h"
 #include "platform/core/Tick.h"
@@ -73,6 +75,32 @@ bool AwaitSent(Queue& self, Queue& owner, plat::core::SentRecord& record, DWORD 
     }
     plat::core::RewakeIfPending(self); // the drains above may have eaten a wake of a post
     return record.state.load() == SentRecord::kDone;
+}
+
+// A loop that has just run out of work often gets its next message a few microseconds later (the
+// answer to what it just sent, the next request of a busy peer): looking again for a moment
+// spares it the sleep and the wake-up. True when something arrived meanwhile.
+bool AwaitArrival(Queue& q)
+{
+    static const bool kSeveralCores = std::thread::hardware_concurrency() > 1;
+    if (!kSeveralCores)
+        return false;
+    constexpr auto kSpin = std::chrono::microseconds(30);
+    std::uint64_t seq;
+    {
+        std::lock_guard lock(q.mutex);
+        seq = q.lastSeq;
+    }
+    const auto end = std::chrono::steady_clock::now() + kSpin;
+    do {
+        {
+            std::lock_guard lock(q.mutex);
+            if (q.lastSeq != seq || !q.sent.empty() || q.quitPending)
+                return true;
+        }
+        std::this_thread::yield();
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
 }
 
 SendOutcome Send(plat::WindowHandle hwnd, UINT message, WPARAM wParam, LPARAM lParam,
@@ -151,7 +179,8 @@ BOOL GetMessage(MSG* msg, plat::WindowHandle hwnd, UINT filterMin, UINT filterMa
             *msg = *next;
             return msg->message == WM_QUIT ? FALSE : TRUE;
         }
-        plat::core::WaitReadable(q.wakeFd, plat::core::TimeUntilNextTimer(q));
+        if (!AwaitArrival(q))
+            plat::core::WaitReadable(q.wakeFd, plat::core::TimeUntilNextTimer(q));
     }
 }
 
