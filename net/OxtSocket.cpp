@@ -17,6 +17,7 @@
 #include "net/OxtPeer.h"
 #include "net/OxtSendQueue.h"
 #include "net/OxtSocketShared.h"
+#include "platform/core/Hold.h"
 #include "platform/core/Payload.h"
 
 namespace
@@ -365,7 +366,7 @@ BOOL COxtSocket::Bind(const char* host, int port)
 BOOL COxtSocket::WaitThreadReady()
 {
     plat::Event* events[] = {m_quit.get(), m_ready.get()};
-    return plat::WaitForAny(events, kThreadReadyMs) == 1 && m_workerOk.load();
+    return plat::WaitWithHold(events, kThreadReadyMs) == 1 && m_workerOk.load();
 }
 
 // The worker: waits for bytes, the peer's close or an error on the socket, room for queued
@@ -444,7 +445,7 @@ BOOL COxtSocket::WaitPeerSignal(DWORD waitMs, const char* host, int port)
     if (!peer)
         return FALSE;
     plat::Event* events[] = {m_quit.get(), &peer->replyEvent};
-    if (plat::WaitForAny(events, waitMs) != 1)
+    if (plat::WaitWithHold(events, waitMs) != 1)
         return FALSE;
     std::lock_guard lock(peer->replyLock);
     peer->replyEvent.Reset();
