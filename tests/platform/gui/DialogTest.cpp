@@ -91,16 +91,7 @@ protected:
     }
 };
 
-class DialogTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        plat_test::GuiApp();
-        m_pump = std::make_unique<plat::UiPump>();
-    }
-    std::unique_ptr<plat::UiPump> m_pump;
-};
+using DialogTest = plat_test::PumpTest;
 
 } // namespace
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <memory>
+
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -21,6 +25,18 @@ inline QApplication& GuiApp()
     }();
     return *app;
 }
+
+// A test with the application and the user-interface pump of our messages.
+class PumpTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GuiApp();
+        m_pump = std::make_unique<plat::UiPump>();
+    }
+    std::unique_ptr<plat::UiPump> m_pump;
+};
 
 // Runs Qt's loop (and so the pump) until the condition holds, waking at least every 20 ms, at
 // most `rounds` times.

@@ -75,16 +75,7 @@ private:
     }
 };
 
-class HeldWindowTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        plat_test::GuiApp();
-        m_pump = std::make_unique<plat::UiPump>();
-    }
-    std::unique_ptr<plat::UiPump> m_pump;
-};
+using HeldWindowTest = plat_test::PumpTest;
 
 } // namespace
 

@@ -55,16 +55,7 @@ private:
     std::string m_name;
 };
 
-class WindowLifeTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        plat_test::GuiApp();
-        m_pump = std::make_unique<plat::UiPump>();
-    }
-    std::unique_ptr<plat::UiPump> m_pump;
-};
+using WindowLifeTest = plat_test::PumpTest;
 
 } // namespace
 
