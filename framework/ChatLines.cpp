@@ -2,7 +2,11 @@
 
 #include <initializer_list>
 
+#include <strings.h>
+
 #include "framework/HallRecords.h"
+#include "framework/Helpers.h"
+#include "framework/LinkPolicy.h"
 #include "framework/NotifyTargets.h"
 #include "framework/RoomState.h"
 #include "platform/core/ByteIo.h"
@@ -209,6 +213,22 @@ std::string CofferLines(std::span<const std::uint8_t> body, const RoomState& roo
     if (const int base = I32(body, 20); base > 0)
         out += Line("【保险箱】当前基础银为<c=255>%d<>两 \r\n", {D(base)});
     return out;
+}
+
+std::optional<std::string> OpenableChatLink(std::string_view target)
+{
+    std::string url(target);
+    TrimSpaces(url);
+    for (const char* scheme : {"voknew:", "vokold:"}) {
+        const std::size_t n = std::char_traits<char>::length(scheme);
+        if (url.size() >= n && strncasecmp(url.c_str(), scheme, n) == 0) {
+            url.erase(0, n);
+            break;
+        }
+    }
+    if (!IsOpenableUrl(url))
+        return std::nullopt;
+    return url;
 }
 
 } // namespace fw::chat

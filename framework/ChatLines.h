@@ -53,6 +53,10 @@ std::optional<std::string> LeaveTableLine(const PlayerRecord& record, const Room
 std::string AmuletLines(std::span<const std::uint8_t> body, const RoomState& room);
 std::string CofferLines(std::span<const std::uint8_t> body, const RoomState& room);
 
+// What a clicked link opens: the target trimmed, an http or https address with a host, or one
+// behind the hall's "voknew:" or "vokold:" scheme; nullopt for anything else.
+std::optional<std::string> OpenableChatLink(std::string_view target);
+
 // The send guard: a line or a face goes only when nothing was sent yet or 2 s have passed.
 class SendGuard
 {

@@ -10,7 +10,9 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include "framework/HallUrls.h"
 #include "framework/Helpers.h"
+#include "framework/RoomState.h"
 #include "platform/core/MessageIds.h"
 #include "platform/core/MessageQueue.h"
 
@@ -191,6 +193,12 @@ bool CNoticeDownloader::Start(plat::WindowHandle frame, const std::string& baseU
         ::PostMessage(block->frame, WM_GAME_NOTICEREADY, block->serial, 0);
     });
     return true;
+}
+
+bool CNoticeDownloader::StartForRoom(plat::WindowHandle frame, const RoomState& room)
+{
+    return Start(frame, GetNoticeBaseUrl(room.Room()), room.GetRoomNumber(), room.GetGameNumber(),
+                 GetTempDir());
 }
 
 std::optional<std::string> CNoticeDownloader::OnReady(WPARAM wParam)

@@ -19,6 +19,8 @@
 namespace fw
 {
 
+class RoomState;
+
 struct NoticeLimits {
     long connectMs = 10000;
     long totalMs = 30000;
@@ -51,6 +53,8 @@ public:
     // started) while the previous one still runs. The base url is cut to 63 bytes.
     bool Start(plat::WindowHandle frame, const std::string& baseUrl, int roomNumber, int gameNumber,
                const std::string& tempDir);
+    // The same for the room: its notice base url, room number and game number, the temp folder.
+    bool StartForRoom(plat::WindowHandle frame, const RoomState& room);
     bool IsRunning() const;
     // WM_GAME_NOTICEREADY: the saved text of the fetch its wParam names, the file deleted;
     // nullopt when that fetch saved nothing or is not the latest.
