@@ -155,8 +155,8 @@ void CGameChatView::SendLine(bool echo)
     } else {
         connection->SendChat2(text);
     }
-    m_input->setEditText({});
     m_input->addItem(Q(text));
+    m_input->setEditText({});
     m_guard.Sent(now);
 }
 

@@ -140,3 +140,31 @@ TEST(ChatLines, SendGuardWaitsTwoSeconds)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(ChatLines, OnlyWebAddressesAndHallSchemesOpen)
+{
+    const struct {
+        const char* target;
+        std::optional<std::string> opened;
+    } cases[] = {
+        {"  http://example.com/a ", "http://example.com/a"},
+        {"HTTPS://Example.com", "HTTPS://Example.com"},
+        {"voknew:http://h.example/x", "http://h.example/x"},
+        {"VOKOLD:https://h.example", "https://h.example"},
+        {"file:///etc/passwd", std::nullopt},
+        {"javascript:alert(1)", std::nullopt},
+        {"http://", std::nullopt},
+        {"voknew:file:///x", std::nullopt},
+        {"--help", std::nullopt},
+        {"www.example.com", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(fw::chat::OpenableChatLink(c.target), c.opened);
+    }
+}
+
+} // namespace
