@@ -63,8 +63,6 @@ CGameApp::~CGameApp()
 {
     if (!m_exited)
         ExitInstance();
-    if (m_restartOnExit != 0)
-        RelaunchSelf();
     // The delivery sends to our windows, which are all gone by now; the link goes after it.
     m_delivery.reset();
     m_hall.reset();
@@ -154,6 +152,9 @@ int CGameApp::ExitInstance()
     if (m_hall != nullptr)
         m_hall->StopReader();
     OxtLogClose();
+    // Here rather than in the destructor, so that a game's own launch hook is still there.
+    if (m_restartOnExit != 0)
+        RelaunchSelf();
     return 0;
 }
 
@@ -272,7 +273,7 @@ BOOL CGameApp::SendToHall(const std::string& text, int value)
     if (!IsHallWindow())
         return FALSE;
     return m_hall->SendToHall(fw::MakeUrlRequest(m_room, MainFrameWindow(), text, value)) ? TRUE
-                                                                                         : FALSE;
+                                                                                          : FALSE;
 }
 
 std::string CGameApp::RequestSign()
@@ -337,12 +338,6 @@ std::string CGameApp::GetGameIniPath() const
 std::string CGameApp::GetMachineId() const
 {
     return fw::GetMachineUniqueId();
-}
-
-int CGameApp::GetValidChair() const
-{
-    const int chair = m_room.GetMyChair();
-    return chair >= 0 && chair < fw::RoomState::kSeats ? chair : -1;
 }
 
 CGameFrameWnd* CGameApp::GetMainFrame() const

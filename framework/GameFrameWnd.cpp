@@ -135,7 +135,8 @@ void CGameFrameWnd::OnCopyData(const COPYDATASTRUCT& data)
     case plat::COPYDATA_PLAYERQUIT: {
         fw::HallPlayerQuit quit;
         if (!fw::HallPlayerQuit::Read(bytes, quit) || m_gameRunning == 0 ||
-            quit.tableNo != app.Room().GetTableNo() || quit.hallWindow != app.Room().GetHallWindow())
+            quit.tableNo != app.Room().GetTableNo() ||
+            quit.hallWindow != app.Room().GetHallWindow())
             break;
         if (app.Room().GetLookOnFlag() == 0) {
             if (CGameConnection* connection = app.GetConnection())
@@ -217,10 +218,9 @@ void CGameFrameWnd::OnDisconnected()
     int extraHeight = 0;
     if (running != 0 && app.Room().GetLookOnFlag() == 0) {
         char buffer[512];
-        std::snprintf(buffer, sizeof buffer,
-                      "断线了！请尽快重入房间续玩。\r\n\r\n您的位置【%s_%s】。",
-                      Utf8(app.Room().GetRoomName()).c_str(),
-                      Utf8(app.Room().GetPlaceName()).c_str());
+        std::snprintf(
+            buffer, sizeof buffer, "断线了！请尽快重入房间续玩。\r\n\r\n您的位置【%s_%s】。",
+            Utf8(app.Room().GetRoomName()).c_str(), Utf8(app.Room().GetPlaceName()).c_str());
         text = buffer;
         extraHeight = kDroppedExtraHeight;
     }
@@ -265,8 +265,8 @@ bool CGameFrameWnd::OnClose()
         return false;
     if (room.IsRandomSeatRoom()) {
         std::string refusal;
-        if (connection != nullptr && connection->AskLeave(refusal, room.GetUserId(),
-                                                          room.GetMyChair())) {
+        if (connection != nullptr &&
+            connection->AskLeave(refusal, room.GetUserId(), room.GetMyChair())) {
             int seconds = 5;
             app.ShowMessageModal(refusal, "确定", "取消", seconds, 0);
             return false;
@@ -356,7 +356,8 @@ void CGameFrameWnd::OnSkinCommand(int id)
     if (skins == nullptr || id < ID_SKIN_FIRST || id > ID_SKIN_LAST)
         return;
     const std::string path = skins->GetSkinAt(id - ID_SKIN_FIRST);
-    if (path.empty() || !std::filesystem::exists(plat::ResolveNoCase(path)) || skins->IsCurrentSkin(path))
+    if (path.empty() || !std::filesystem::exists(plat::ResolveNoCase(path)) ||
+        skins->IsCurrentSkin(path))
         return;
     showMinimized();
     skins->SetChosenSkinPath(path);

@@ -82,8 +82,7 @@ void CGameTableView::StartNoStartTimer()
     if (app == nullptr || !ChangesTables(*app) || m_noStartSeconds < 1)
         return;
     const plat::WindowHandle frame = app->MainFrameWindow();
-    m_noStartTimer =
-        ::SetTimer(frame, kNoStartTimer, static_cast<UINT>(m_noStartSeconds) * 1000);
+    m_noStartTimer = ::SetTimer(frame, kNoStartTimer, static_cast<UINT>(m_noStartSeconds) * 1000);
 }
 
 void CGameTableView::StopNoStartTimer()

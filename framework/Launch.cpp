@@ -40,11 +40,10 @@ int Spawn(bool searchPath, const std::string& program, const std::vector<std::st
         envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = searchPath
-                       ? ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argp.data(),
-                                        envp.data())
-                       : ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argp.data(),
-                                       envp.data());
+    const int rc =
+        searchPath
+            ? ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argp.data(), envp.data())
+            : ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argp.data(), envp.data());
     return rc == 0 ? static_cast<int>(pid) : -1;
 }
 

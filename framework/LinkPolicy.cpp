@@ -77,8 +77,8 @@ bool ShouldSignUrl(std::string_view url, std::string_view webRoot,
     };
     if (listed(*host))
         return true;
-    if (const std::size_t dot = host->find('.'); dot != std::string::npos &&
-                                                   listed(host->substr(dot + 1)))
+    if (const std::size_t dot = host->find('.');
+        dot != std::string::npos && listed(host->substr(dot + 1)))
         return true;
     const std::size_t last = host->rfind('.');
     if (last != std::string::npos && last > 0) {
@@ -96,8 +96,7 @@ std::vector<std::string> ReadDomainList(const std::string& path, const plat::Key
     std::vector<std::string> out;
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> record(kRecord);
-    while (out.size() < kMaxRecords &&
-           in.read(reinterpret_cast<char*>(record.data()), kRecord)) {
+    while (out.size() < kMaxRecords && in.read(reinterpret_cast<char*>(record.data()), kRecord)) {
         const auto plain = DecipherHallRecord(key, record, kRecord);
         if (!plain)
             continue;

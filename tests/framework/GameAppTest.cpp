@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <thread>
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "framework/GameCommThread.h"
 #include "framework/HallCommandLine.h"
@@ -159,6 +159,14 @@ TEST(CGameApp, ARestartStartsTheProgramAgainWithTheSavedLineAndNoReport)
     std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n%s\\n' \"$1\" \"${HALL_FD:+fd}\" > '" << fifo
                           << "'\n";
     ::chmod(script.c_str(), 0700);
+    // The new copy holds the hall's channel until it ends, so its report is read meanwhile.
+    std::string line;
+    std::string fd;
+    std::thread reader([&] {
+        std::ifstream in(fifo);
+        std::getline(in, line);
+        std::getline(in, fd);
+    });
     const Played p = Play(run, [&](testgame::App& app) {
         app.relaunchProgram = script;
         app.onRoomEntered = [&app](testgame::Frame& frame) {
@@ -167,11 +175,7 @@ TEST(CGameApp, ARestartStartsTheProgramAgainWithTheSavedLineAndNoReport)
             PostMessage(frame.Handle(), WM_CLOSE, 0, 0);
         };
     });
-    std::ifstream in(fifo);
-    std::string line;
-    std::string fd;
-    std::getline(in, line);
-    std::getline(in, fd);
+    reader.join();
     fw::HallCommandLine parsed;
     ASSERT_TRUE(fw::ParseHallCommandLine(line, 21211, parsed)) << line;
     EXPECT_EQ(line.front(), '"');

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include <stdlib.h>
 #include <netinet/in.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
 

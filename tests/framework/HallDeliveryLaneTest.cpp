@@ -1,9 +1,8 @@
-#include "framework/HallDelivery.h"
-
 #include <future>
 
 #include <gtest/gtest.h>
 
+#include "framework/HallDelivery.h"
 #include "platform/core/MessageQueue.h"
 #include "tests/platform/core/MessageTestUtil.h"
 

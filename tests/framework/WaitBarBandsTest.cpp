@@ -20,10 +20,8 @@ TEST(WaitBarBands, GradientPeaksAtBandThreeAndFadesByTheIntegerStep)
         COLORREF bg;
     };
     const Case cases[] = {
-        {"skin defaults", 0x1A462E, 0x429473},
-        {"black on white", 0x000000, 0xFFFFFF},
-        {"white on black", 0xFFFFFF, 0x000000},
-        {"equal", 0x123456, 0x123456},
+        {"skin defaults", 0x1A462E, 0x429473},  {"black on white", 0x000000, 0xFFFFFF},
+        {"white on black", 0xFFFFFF, 0x000000}, {"equal", 0x123456, 0x123456},
         {"step below one", 0x010203, 0x000000},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,137 @@
+#include "framework/CommWaitDlg.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/GameCommThread.h"
+#include "framework/GameConnection.h"
+#include "framework/WaitBar.h"
+#include "platform/core/Event.h"
+#include "platform/core/MessageQueue.h"
+#include "platform/core/Payload.h"
+#include "platform/gui/UiPump.h"
+#include "tests/net/OxtTestPeer.h"
+#include "tests/platform/gui/GuiTestApp.h"
+
+namespace
+{
+
+// Counts what reaches an ordinary window of ours: its timer and a posted message.
+class Sentinel : public plat::Wnd
+{
+public:
+    int seen = 0;
+    bool HandleMessage(plat::WindowHandle self, UINT message, WPARAM wParam, LPARAM lParam,
+                       LRESULT& result) override
+    {
+        if (message == WM_USER + 7)
+            ++seen;
+        return plat::Wnd::HandleMessage(self, message, wParam, lParam, result);
+    }
+
+protected:
+    void OnTimer(UINT_PTR) override { ++seen; }
+};
+
+// Takes pictures of the wait window while the user-interface thread waits: it runs during holds.
+class Camera : public plat::Wnd
+{
+public:
+    struct Shot {
+        bool visible;
+        std::string text;
+        std::vector<COLORREF> bands;
+        QImage picture;
+    };
+    explicit Camera(CCommWaitDlg& wait)
+        : m_wait(wait)
+    {
+        SetRunsDuringHolds(true);
+    }
+    std::vector<Shot> shots;
+    const Sentinel* sentinel = nullptr;
+    int sentinelSeenDuringShots = 0;
+
+protected:
+    void OnTimer(UINT_PTR) override
+    {
+        shots.push_back(Shot{m_wait.isVisible(), m_wait.Text(), Bands(), m_wait.grab().toImage()});
+        sentinelSeenDuringShots = std::max(sentinelSeenDuringShots, sentinel->seen);
+    }
+
+private:
+    std::vector<COLORREF> Bands() const
+    {
+        std::vector<COLORREF> bands;
+        for (int i = 0; i < fw::WaitBarBands::kBands; ++i)
+            bands.push_back(m_wait.Bar().Bands().Band(i));
+        return bands;
+    }
+
+    CCommWaitDlg& m_wait;
+};
+
+TEST(CCommWaitDlg, StaysLiveWhileTheUserInterfaceThreadWaitsForASlowReply)
+{
+    plat_test::GuiApp();
+    plat::UiPump pump;
+    CCommWaitDlg wait("");
+    CGameCommThread comm(wait.Handle());
+    ASSERT_TRUE(comm.Start());
+
+    // The server answers after 1.5 s.
+    oxttest::Listener listener;
+    plat::Event never{plat::EventReset::Manual};
+    oxttest::ServingPeer server(listener, [&](COxtSocket& s, const oxttest::Notify& n) {
+        never.Wait(1500);
+        s.Reply(static_cast<std::int32_t>(n.info.messageId), oxttest::MakeMessage(10, {}));
+    });
+    CGameConnection connection;
+    plat::Key128 key{};
+    std::copy(oxttest::kKey.begin(), oxttest::kKey.end(), key.begin());
+    ASSERT_TRUE(connection.Init(key));
+    connection.SetNotifyThread(comm.ThreadId());
+    int why = 0;
+    ASSERT_TRUE(connection.Connect("", "127.0.0.1", listener.Port(), why));
+
+    Sentinel sentinel;
+    sentinel.SetTimer(1, 50);
+    PostMessage(sentinel.Handle(), WM_USER + 7, 0, 0);
+    Camera camera(wait);
+    camera.sentinel = &sentinel;
+    camera.SetTimer(1, 400);
+    plat::PostThreadOwned(comm.ThreadId(), WM_COMM_STATUS,
+                          plat::ToWParam(plat::NewTextPayload("正在等待服务器......")), 0,
+                          plat::FreeWParamText);
+
+    std::string text;
+    GameReply reply;
+    ASSERT_TRUE(connection.Request(text, 201140, {}, reply, 1));
+    EXPECT_EQ(reply.code, 10);
+    camera.KillTimer(1);
+
+    ASSERT_GE(camera.shots.size(), 2u);
+    const Camera::Shot& first = camera.shots.front();
+    const Camera::Shot& last = camera.shots.back();
+    EXPECT_TRUE(first.visible);
+    EXPECT_TRUE(last.visible);
+    EXPECT_EQ(last.text, "正在等待服务器......");
+    bool rotated = false;
+    bool repainted = false;
+    for (const Camera::Shot& shot : camera.shots) {
+        rotated = rotated || shot.bands != first.bands;
+        repainted = repainted || shot.picture != first.picture;
+    }
+    EXPECT_TRUE(rotated);
+    EXPECT_TRUE(repainted);
+    first.picture.save(QString::fromStdString(std::string(RUVO_TEST_OUTPUT) + "/wait-window.png"));
+    EXPECT_EQ(camera.sentinelSeenDuringShots, 0);
+    EXPECT_EQ(sentinel.seen, 0);
+
+    // After the wait, what was held back runs.
+    pump.PumpNow();
+    EXPECT_GT(sentinel.seen, 0);
+    connection.Close();
+    comm.Stop();
+}
+
+} // namespace
