@@ -345,8 +345,9 @@ void CGameChatView::AdjustSilverTo(int target)
 {
     CGameApp* app = GetApp();
     CGameConnection* connection = Connection();
-    const int chair = app != nullptr ? app->GetValidChair() : -1;
-    if (connection == nullptr || chair < 0)
+    const int chair = app != nullptr ? app->GetMyChair() : -1;
+    // The command line's chair comes unchecked from the hall.
+    if (connection == nullptr || chair < 0 || chair >= fw::RoomState::kSeats)
         return;
     const int carried = app->Room().Player(chair)->silver;
     fw::AdjustSilverTo(*connection, *this, carried, target, Caption());

@@ -113,6 +113,16 @@ void CGamePlayerView::SetColumns()
     m_colouring = false;
 }
 
+void CGamePlayerView::SetColouring(bool on)
+{
+    m_colouring = on;
+    for (int row = 0; m_list != nullptr && row < m_list->GetItemCount(); ++row) {
+        if (!on)
+            m_list->SetRowBackground(row, CLR_INVALID);
+        ApplyRowLook(row);
+    }
+}
+
 int CGamePlayerView::FindRow(int userId) const
 {
     return m_list != nullptr ? m_list->FindItemByData(static_cast<DWORD_PTR>(userId)) : -1;

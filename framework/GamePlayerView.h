@@ -69,7 +69,8 @@ public:
 
     bool IsSeeCardsAllowed(int userId) const { return m_allowed.count(userId) != 0; }
     void AllowSeeCards(int userId) { m_allowed.insert(userId); }
-    void SetColouring(bool on) { m_colouring = on; }
+    // Row colours on or off; the rows there take them at once.
+    void SetColouring(bool on);
     CColumnListCtrl* List() const { return m_list; }
     int ChosenRow() const { return m_chosenRow; }
     int ChosenUser() const { return m_chosenUser; }

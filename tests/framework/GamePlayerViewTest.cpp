@@ -110,6 +110,24 @@ TEST_F(PlayerView, RemoveUserClearsTheRecordAndThePermission)
     EXPECT_EQ(Rows(), (std::vector<int>{10, 11, 13}));
 }
 
+TEST_F(PlayerView, OwnRowBoldAndColoursOnlyWhenColouring)
+{
+    const auto row = [&](int user) { return m_view.List()->topLevelItem(m_view.FindRow(user)); };
+    EXPECT_TRUE(row(11)->font(0).bold());
+    EXPECT_FALSE(row(10)->font(0).bold());
+    m_app.Room().MutablePlayer(0)->isFriend = 1;
+    m_app.Room().MutablePlayer(3)->isUnwelcome = 1;
+    EXPECT_EQ(row(10)->background(0).style(), Qt::NoBrush);
+    m_view.SetColouring(true);
+    // FriendColor 8421440 and UnwelcomeColor 3158064 as 0x00BBGGRR.
+    EXPECT_EQ(row(10)->background(0).color(), QColor(0x40, 0x80, 0x80));
+    EXPECT_EQ(row(13)->background(0).color(), QColor(0x30, 0x30, 0x30));
+    EXPECT_EQ(row(11)->background(0).style(), Qt::NoBrush);
+    // New columns turn the colouring off again.
+    SendMessage(m_view.Handle(), WM_GAME_ROOMENTERED, 0, 0);
+    EXPECT_EQ(row(10)->background(0).style(), Qt::NoBrush);
+}
+
 TEST_F(PlayerView, ContextMenuKeyNeedsASelectedRow)
 {
     m_view.OnContextMenu(QPoint(-1, -1));

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -50,7 +51,11 @@ public:
     }
     std::string Base() const { return "127.0.0.1:" + std::to_string(m_port); }
     int Requests() const { return m_requests; }
-    std::string LastPath() const { return m_path; }
+    std::string LastPath() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_path;
+    }
 
 private:
     bool Wait(int fd)
@@ -71,7 +76,10 @@ private:
                 head.append(buffer, static_cast<std::size_t>(got));
             }
             const std::size_t space = head.find(' ');
-            m_path = head.substr(space + 1, head.find(' ', space + 1) - space - 1);
+            {
+                std::lock_guard lock(m_mutex);
+                m_path = head.substr(space + 1, head.find(' ', space + 1) - space - 1);
+            }
             ++m_requests;
             if (m_hang)
                 Wait(m_stop[0]);
@@ -87,6 +95,7 @@ private:
     int m_port = 0;
     int m_stop[2] = {-1, -1};
     std::atomic<int> m_requests{0};
+    mutable std::mutex m_mutex;
     std::string m_path;
     std::thread m_thread;
 };
