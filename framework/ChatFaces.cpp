@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/core/Paths.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Text.h"
 
@@ -50,7 +51,9 @@ std::vector<FaceFile> ListFaces(const std::string& folder,
 {
     std::vector<std::filesystem::path> files;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    // The hall's folder names are matched without regard to case.
+    const std::string dir = plat::ResolveNoCase(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
         if (entry.is_regular_file(error) && IsBitmapName(entry.path().filename().string()))
             files.push_back(entry.path());
     }

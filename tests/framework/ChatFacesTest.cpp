@@ -39,6 +39,10 @@ TEST(ChatFaces, FolderFilter)
     EXPECT_EQ(faces[1].id, 3);
     // A file that does not load is left out.
     EXPECT_TRUE(fw::ListFaces(dir.Path() + "/", [](const std::string&) { return false; }).empty());
+    // The folder's name in another case finds it all the same.
+    std::filesystem::create_directory(dir.File("Face"));
+    dir.Write("Face/7.bmp", "bm");
+    EXPECT_EQ(fw::ListFaces(dir.Path() + "/face/").size(), 1u);
     EXPECT_EQ(fw::FacePickerHeight(0), 0);
     EXPECT_EQ(fw::FacePickerHeight(11), 48);
 }
