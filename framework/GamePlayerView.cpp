@@ -436,7 +436,7 @@ void CGamePlayerView::ShowLookOnRequestPopup(int requester)
     const int dpiY = screen != nullptr ? static_cast<int>(screen->logicalDotsPerInchY()) : 96;
     const fw::PopupPlace place =
         fw::LookOnPopupPlace(mainRect.right() + 1, mainRect.bottom() + 1, workBottom, dpiX, dpiY);
-    popup->SetSize(place.width, place.height);
+    popup->SetPopupSize(place.width, place.height);
     popup->SetLeft(place.left);
     popup->RaiseBottom(place.raise);
     popup->SetShowSeconds(30);

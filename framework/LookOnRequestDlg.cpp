@@ -41,13 +41,19 @@ CLookOnRequestDlg::CLookOnRequestDlg(plat::WindowHandle owner, int requester)
 
 CLookOnRequestDlg::~CLookOnRequestDlg() = default;
 
+void CLookOnRequestDlg::SetPopupSize(int width, int height)
+{
+    m_width = width;
+    m_height = height;
+    SetSize(width, height);
+}
+
 BOOL CLookOnRequestDlg::OnInitDialog()
 {
     if (!CSlidePopup::OnInitDialog())
         return FALSE;
-    const RECT r = WindowRect();
-    const int w = r.right - r.left;
-    const int h = r.bottom - r.top;
+    const int w = m_width;
+    const int h = m_height;
     const auto place = [&](QWidget* control, int x, int y, int cx, int cy) {
         control->setGeometry(x * w / kTemplateWidth, y * h / kTemplateHeight,
                              cx * w / kTemplateWidth, cy * h / kTemplateHeight);

@@ -22,6 +22,8 @@ public:
     ~CLookOnRequestDlg() override;
 
     int Requester() const { return m_requester; }
+    // The popup's size; its controls keep their template places within it.
+    void SetPopupSize(int width, int height);
 
 protected:
     BOOL OnInitDialog() override;
@@ -32,4 +34,6 @@ private:
 
     plat::WindowHandle m_owner;
     int m_requester;
+    int m_width = 160;
+    int m_height = 80;
 };

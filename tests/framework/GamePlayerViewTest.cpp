@@ -186,6 +186,18 @@ TEST_F(PlayerView, LookOnPopupAnswersItsOwnerOnce)
     }
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->Requester(), 20);
+    // Template 148's places, scaled to the popup's 160 x 80.
+    const QWidget* allow = plat::FindControl(popup, CLookOnRequestDlg::kAllowId);
+    ASSERT_NE(allow, nullptr);
+    EXPECT_EQ(allow->geometry(), QRect(33 * 160 / 115, 28 * 80 / 41, 22 * 160 / 115, 8 * 80 / 41));
+    const std::string out = RUVO_TEST_OUTPUT;
+    // Risen all the way, for the picture.
+    popup->setGeometry(popup->Left(), 0, 160, 80);
+    popup->show();
+    popup->PaintNow();
+    popup->grab().save(QString::fromStdString(out + "/lookon-popup.png"));
+    m_view.show();
+    m_view.grab().save(QString::fromStdString(out + "/playerlist.png"));
     EXPECT_EQ(popup->WindowRect().right - popup->WindowRect().left, 160);
     SendMessage(popup->Handle(), WM_COMMAND, plat::MakeCommandParam(CLookOnRequestDlg::kAllowId, 0),
                 0);
