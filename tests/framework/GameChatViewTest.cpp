@@ -138,6 +138,34 @@ TEST_F(ChatView, LayoutWithAndWithoutTheCofferButton)
     m_view.grab().save(QString::fromStdString(std::string(RUVO_TEST_OUTPUT) + "/chatview.png"));
 }
 
+TEST_F(ChatView, FaceButtonOpensThePickerAboveIt)
+{
+    TempDir dir;
+    QImage face(20, 20, QImage::Format_RGB32);
+    face.fill(Qt::red);
+    for (int i = 1; i <= 11; ++i)
+        face.save(QString::fromStdString(dir.File(std::to_string(i) + ".bmp")), "BMP");
+    m_view.SetFaceFolder(dir.Path() + "/");
+    m_view.show();
+    SendMessage(m_view.Handle(), WM_COMMAND, plat::MakeCommandParam(2, plat::BN_CLICKED), 0);
+    ASSERT_NE(m_view.FacePicker(), nullptr);
+    EXPECT_TRUE(m_view.FacePicker()->isVisible());
+    EXPECT_EQ(m_view.FacePicker()->size(), QSize(240, 48));
+    const QWidget* button = plat::FindControl(&m_view, 2);
+    ASSERT_NE(button, nullptr);
+    const QPoint corner = button->mapToGlobal(QPoint(button->width(), 0));
+    EXPECT_EQ(m_view.FacePicker()->geometry().bottomRight() + QPoint(1, 1), corner);
+}
+
+TEST_F(ChatView, AppendAndClearTakeUtf8)
+{
+    const std::string line = "<c=255>红字\r\n";
+    SendMessage(m_view.Handle(), WM_CHAT_APPEND, reinterpret_cast<WPARAM>(line.c_str()), 0);
+    EXPECT_NE(m_view.Shown().find("红字"), std::string::npos);
+    SendMessage(m_view.Handle(), WM_CHAT_CLEAR, 0, 0);
+    EXPECT_EQ(m_view.Shown(), "");
+}
+
 TEST(CFaceWnd, PicksTheFaceItShows)
 {
     TempDir dir;
