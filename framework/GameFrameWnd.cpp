@@ -8,6 +8,7 @@
 
 #include "framework/CommWaitDlg.h"
 #include "framework/GameApp.h"
+#include "framework/GameChatView.h"
 #include "framework/GameConnection.h"
 #include "framework/GameNotify.h"
 #include "framework/GameSkinManager.h"
@@ -87,6 +88,10 @@ bool CGameFrameWnd::HandleMessage(plat::WindowHandle self, UINT message, WPARAM 
         return true;
     case WM_GAME_SKINCMD:
         OnSkinCommand(static_cast<int>(wParam));
+        return true;
+    case WM_GAME_NOTICEREADY:
+        if (const auto text = m_notices.OnReady(wParam))
+            ShowNotice(GetChatView(), *text);
         return true;
     case WM_GAME_URLDONE:
         CGameApp::FreeUrlBlock(wParam);
@@ -283,6 +288,11 @@ void CGameFrameWnd::SetStatsTimer(int seconds)
 {
     if (seconds > 0)
         m_statsTimer = SetTimer(kStatsTimer, static_cast<UINT>(seconds) * 1000);
+}
+
+void CGameFrameWnd::OnNoticeTimer()
+{
+    m_notices.StartForRoom(Handle(), App().Room()); // refused while the last fetch still runs
 }
 
 void CGameFrameWnd::OnTimer(UINT_PTR id)

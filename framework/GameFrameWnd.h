@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "framework/NoticeDownload.h"
 #include "framework/NotifyTargets.h"
 #include "platform/gui/Wnd.h"
 
@@ -66,8 +67,9 @@ protected:
     void OnTimer(UINT_PTR id) override;
     // WM_CLOSE: the close rules; true when the window may close.
     virtual bool OnClose();
-    // Timer 2: the notice download's turn.
-    virtual void OnNoticeTimer() {}
+    // Timer 2: the notice download's turn; the default fetches the room's notice, which goes to
+    // the chat view when it arrives (WM_GAME_NOTICEREADY).
+    virtual void OnNoticeTimer();
 
     CGameApp& App() const;
 
@@ -82,6 +84,7 @@ private:
     void OnNoStartTimeout();
     void KillFrameTimer(UINT_PTR& id);
 
+    fw::CNoticeDownloader m_notices;
     UINT_PTR m_hallTimer = 0;
     UINT_PTR m_noticeTimer = 0;
     UINT_PTR m_quitTimer = 0;

@@ -21,9 +21,15 @@ TEST(CHallDelivery, ARecordForABusyWindowDoesNotHoldBackAnotherWindows)
     frameThread.Call([&] { frameHandle = plat::CreateWindowHandle(&frame); });
     waitThread.Call([&] { waitHandle = plat::CreateWindowHandle(&wait); });
 
-    std::promise<void> release;
+    std::promise<void> release, entered;
     std::shared_future<void> released = release.get_future().share();
-    std::thread busy([&] { frameThread.Call([&] { released.wait(); }); });
+    std::thread busy([&] {
+        frameThread.Call([&] {
+            entered.set_value();
+            released.wait();
+        });
+    });
+    entered.get_future().wait(); // the frame's thread is busy before any record comes
     {
         fw::CHallDelivery delivery;
         auto handler = delivery.Handler();
