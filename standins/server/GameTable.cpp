@@ -428,6 +428,16 @@ void GameTable::ComputerStanding(int chair, std::int32_t& points, std::int32_t& 
     silver = kStartDeposit;
 }
 
+int GameTable::HeldChairOf(std::int32_t userId) const
+{
+    for (int c = 0; m_running && c < kChairs; ++c) {
+        const Chair& ch = m_chairs[static_cast<std::size_t>(c)];
+        if (ch.occupant == Occupant::kHuman && !ch.online && ch.userId == userId)
+            return c;
+    }
+    return -1;
+}
+
 std::vector<std::int32_t> GameTable::HandOf(int chair) const
 {
     std::int32_t hand[rules::kListSize];
