@@ -5,6 +5,7 @@
 
 #include "platform/core/ByteIo.h"
 #include "platform/core/Tick.h"
+#include "standins/server/DailyLogSink.h"
 #include "standins/server/ServerRecords.h"
 
 namespace srv
@@ -64,6 +65,7 @@ GameTable::GameTable(int tableNo, TableLink& link, const GameTableOptions& optio
     , m_link(link)
     , m_options(options)
 {
+    m_rules.SetLogSink(&TheDailyLogSink());
     for (int c = 0; c < kChairs; ++c)
         FreeChair(c);
 }
