@@ -28,6 +28,11 @@ constexpr UINT kMsgAccepted = WM_USER + 1;
 constexpr UINT kTickMs = 100;
 // Out of descriptors the pending connection stays readable: wait this long before trying again.
 constexpr int kAcceptBackoffMs = 100;
+// What one connection may hold of the server's work and memory: requests waiting for this thread
+// (its socket is not read meanwhile) and bytes of replies and notices its peer has not taken yet
+// (a peer that leaves more is dropped). A flood from one peer then only slows that peer.
+constexpr int kRequestsInFlight = 4;
+constexpr std::size_t kUnsentBytes = 512 * 1024;
 
 OxtMessage MakeMessage(int number, std::span<const std::uint8_t> body)
 {
@@ -82,6 +87,8 @@ struct StandinServer::Impl : ServerOutbox {
     {
         auto socket =
             std::make_unique<KeyedSocket>(key, 128, OXT_FLAG_AES, 0, true, kOxtMaxPartSize);
+        socket->SetDeliveryLimit(kRequestsInFlight);
+        socket->SetSendQueueLimit(kUnsentBytes);
         if (!socket->Attach(fd, 0, thread, OXT_MODE_ACCEPT, {}, 0, nullptr, 0))
             return;
         const ClientId id = socket->GetConnectionId();
@@ -222,6 +229,8 @@ void StandinServer::Serve()
             const auto* info = plat::FromParam<OxtDeliveryInfo>(msg.wParam);
             const auto* message = plat::FromParam<OxtMessage>(msg.lParam);
             m_impl->Received(*info, *message);
+            if (COxtSocket* socket = m_impl->Find(info->connectionId))
+                socket->MessageHandled(*info);
             OxtFreeNotify(msg.wParam, msg.lParam);
         } else {
             plat::DiscardMessage(msg);
