@@ -52,8 +52,9 @@ DealLog ReadLog(const std::vector<Sent>& received)
         }
         if (s.number == srv::kNotifyTrickTaken)
             ++log.tricks;
-        if (s.number == srv::kNotifyGameResult)
+        if (s.number == srv::kNotifyGameResult) {
             EXPECT_TRUE(log.result.Read(s.body));
+        }
     }
     return log;
 }
@@ -90,8 +91,9 @@ TEST_P(WholeDeal, OneHumanThreeComputersAndALookerOn)
     // Every trick is reported once, right after the play that completed it.
     EXPECT_EQ(log.tricks, log.completedFlags);
     for (std::size_t i = 0; i + 1 < log.order.size(); ++i)
-        if (log.order[i] == srv::kNotifyTrickTaken)
+        if (log.order[i] == srv::kNotifyTrickTaken) {
             EXPECT_EQ(log.order[i - 1], srv::kNotifyCardsPlayed);
+        }
 
     // Every card is played once or is still in a hand at the end.
     std::multiset<int> cards(log.played.begin(), log.played.end());
@@ -331,8 +333,9 @@ TEST_F(GameTableTest, ADroppedPlayerIsPlayedForAndResumesFromHisEnterReply)
         else
             Pass(kTurnOutMs);
     }
-    if (table->IsRunning())
+    if (table->IsRunning()) {
         EXPECT_EQ(PlayTurn(101, 0), srv::kOk);
+    }
 }
 
 // The accounts settle every deal, a dropped player's too, and the score update shows them.
