@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include <QLinearGradient>
@@ -20,6 +21,8 @@ const QColor kBlack(26, 26, 30);
 const QColor kEdge(110, 110, 110);
 const QColor kGold(240, 200, 80); // the skin's trim
 const QColor kDarkGold(176, 132, 40);
+const QChar kMinus(0x2212); // the typographic minus and times signs of the point plates
+const QChar kTimes(0xD7);
 
 // The corner boxes the side panel cuts; the drawing keeps one white pixel inside each edge.
 const QRectF kRankBox(3.5, 4, 8, 12);
@@ -177,11 +180,11 @@ void NumberPips(QPainter& g, const FaceSpec& s, double top, double bottom, doubl
 
 QColor PlateColour(const QString& points)
 {
-    if (points.startsWith(QChar(0x2212)))
+    if (points.startsWith(kMinus))
         return QColor(168, 28, 36);
     if (points.startsWith(QLatin1Char('+')))
         return QColor(28, 116, 60);
-    if (points.startsWith(QChar(0xD7)))
+    if (points.startsWith(kTimes))
         return QColor(30, 70, 140);
     return QColor(120, 100, 80); // a scoring card worth nothing
 }
@@ -257,19 +260,19 @@ FaceSpec FaceAt(int imageIndex)
 {
     if (imageIndex >= 52)
         return {2, imageIndex == 52 ? 11 : 12,
-                QChar(0x2212) + QString::number(imageIndex == 52 ? 60 : 70)};
+                kMinus + QString::number(imageIndex == 52 ? 60 : 70)};
     const int suit = imageIndex / 13;
     const int rank = (imageIndex % 13 + 1) % 13;
     QString points;
     if (suit == 2) {
         static const int hearts[] = {0, 0, 0, 10, 10, 10, 10, 10, 10, 20, 30, 40, 50};
-        points = hearts[rank] ? QChar(0x2212) + QString::number(hearts[rank]) : QStringLiteral("0");
+        points = hearts[rank] ? kMinus + QString::number(hearts[rank]) : QStringLiteral("0");
     } else if (suit == 3 && rank == 10) {
-        points = QChar(0x2212) + QStringLiteral("100");
+        points = kMinus + QStringLiteral("100");
     } else if (suit == 0 && rank == 9) {
         points = QStringLiteral("+100");
     } else if (suit == 1 && rank == 8) {
-        points = QChar(0xD7) + QStringLiteral("2");
+        points = kTimes + QStringLiteral("2");
     }
     return {suit, rank, points};
 }
@@ -333,10 +336,11 @@ QImage Back(int w, int h, const QColor& base)
     g.setBrush(base.darker(130));
     g.drawEllipse(c, rx, ry);
     QPainterPath lozenge;
-    lozenge.moveTo(c.x(), c.y() - ry * 0.7);
-    lozenge.lineTo(c.x() + rx * 0.5, c.y());
-    lozenge.lineTo(c.x(), c.y() + ry * 0.7);
-    lozenge.lineTo(c.x() - rx * 0.5, c.y());
+    const double lx = w > h ? rx * 0.7 : rx * 0.5, ly = w > h ? ry * 0.5 : ry * 0.7;
+    lozenge.moveTo(c.x(), c.y() - ly);
+    lozenge.lineTo(c.x() + lx, c.y());
+    lozenge.lineTo(c.x(), c.y() + ly);
+    lozenge.lineTo(c.x() - lx, c.y());
     lozenge.closeSubpath();
     g.fillPath(lozenge, kGold);
     return image;
