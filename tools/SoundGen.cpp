@@ -1,8 +1,11 @@
 // Synthesises the program's sound resources (res/sound/<id>.wav): short clicks, tones, sweeps
-// and chimes, 22050 Hz mono 16-bit PCM, each with a soft attack and decay so nothing clicks.
+// and chimes, 22050 Hz mono 16-bit PCM, each with a soft attack and decay so nothing clicks. The
+// card area's sounds are filtered noise, as cards sound: a flick when a card is dealt, a snap on
+// the cloth when one is played, a rustle while the scoring cards fly and when a trick is swept.
 //
 //   sound_gen <output folder>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,24 +18,24 @@ namespace
 constexpr int kRate = 22050;
 constexpr double kPi = 3.14159265358979323846;
 
-enum class Kind { Click, Tone, Sweep, TwoNote, Chord };
+enum class Kind { Click, Tone, Sweep, TwoNote, Chord, Flick, Snap, Rustle };
 
 struct Spec {
     int id;
     Kind kind;
-    double f1, f2; // Hz
+    double f1, f2; // Hz; for the noises the band's centre at the start and at the end
     int ms;
 };
 
 constexpr Spec kSounds[] = {
-    {2000, Kind::Click, 1800, 0, 25},      // a card dealt
-    {2001, Kind::Click, 900, 0, 45},       // a card played
+    {2000, Kind::Flick, 2800, 2200, 45},   // a card dealt
+    {2001, Kind::Snap, 1600, 1100, 90},    // a card played
     {2002, Kind::Tone, 740, 0, 90},        //
     {2003, Kind::Tone, 620, 0, 90},        //
     {2004, Kind::TwoNote, 660, 880, 180},  // a trump call
     {2005, Kind::TwoNote, 440, 330, 200},  // a play refused
-    {2006, Kind::Sweep, 600, 300, 150},    // the trick cleared
-    {2007, Kind::Sweep, 300, 900, 120},    // a scoring card flies
+    {2006, Kind::Rustle, 2200, 800, 200},  // the trick cleared
+    {2007, Kind::Rustle, 700, 2600, 280},  // a scoring card flies
     {2008, Kind::Chord, 523, 659, 300},    // a deal starts
     {2009, Kind::TwoNote, 784, 1046, 200}, // a card exposed
     {2010, Kind::Tone, 500, 0, 120},       //
@@ -51,8 +54,50 @@ constexpr Spec kSounds[] = {
     {29018, Kind::Sweep, 400, 1200, 150},
 };
 
+// White noise through a band-pass filter (Chamberlin state-variable, stable below a sixth of the
+// rate) whose centre glides from f1 to f2, under an envelope of the kind, scaled to a peak.
+std::vector<std::int16_t> RenderNoise(const Spec& s)
+{
+    const int n = kRate * s.ms / 1000;
+    std::vector<double> v(static_cast<std::size_t>(n));
+    std::uint32_t noise = 0x2545F491u + static_cast<std::uint32_t>(s.id);
+    double low = 0, band = 0, thump = 0, peak = 1e-9;
+    for (int i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / n;
+        const double sec = static_cast<double>(i) / kRate;
+        noise = noise * 1664525u + 1013904223u;
+        const double white = static_cast<double>(noise >> 8) / (1 << 24) * 2 - 1;
+        const double fc = s.f1 + (s.f2 - s.f1) * t;
+        const double f = 2 * std::sin(kPi * fc / kRate);
+        low += f * band;
+        const double high = white - low - 0.7 * band;
+        band += f * high;
+        const double attack = std::min(1.0, sec / 0.0015);
+        const double tail = std::min(1.0, (1.0 - t) * 8); // the last eighth fades out
+        double e = 0;
+        if (s.kind == Kind::Flick) {
+            e = attack * std::exp(-sec / 0.009);
+        } else if (s.kind == Kind::Snap) {
+            e = attack * std::exp(-sec / 0.014);
+            thump = std::sin(2 * kPi * 170 * sec) * std::exp(-sec / 0.018);
+        } else {
+            e = std::pow(std::sin(kPi * t), 2);
+        }
+        const double x = (band * e + 0.8 * thump) * tail;
+        v[static_cast<std::size_t>(i)] = x;
+        peak = std::max(peak, std::abs(x));
+    }
+    const double target = s.kind == Kind::Rustle ? 7000 : s.kind == Kind::Flick ? 9000 : 12000;
+    std::vector<std::int16_t> out(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i)
+        out[i] = static_cast<std::int16_t>(v[i] / peak * target);
+    return out;
+}
+
 std::vector<std::int16_t> Render(const Spec& s)
 {
+    if (s.kind == Kind::Flick || s.kind == Kind::Snap || s.kind == Kind::Rustle)
+        return RenderNoise(s);
     const int n = kRate * s.ms / 1000;
     std::vector<std::int16_t> out(static_cast<std::size_t>(n));
     std::uint32_t noise = 0x12345678u;

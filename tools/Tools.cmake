@@ -3,7 +3,8 @@
 find_package(Qt6 REQUIRED COMPONENTS Gui)
 
 if(NOT TARGET card_art)
-    add_executable(card_art ${RUVO_ROOT}/tools/CardArt.cpp)
+    add_executable(card_art ${RUVO_ROOT}/tools/CardArt.cpp ${RUVO_ROOT}/tools/CardFaces.cpp)
+    target_include_directories(card_art PRIVATE ${RUVO_ROOT})
     target_link_libraries(card_art PRIVATE Qt6::Gui)
 endif()
 if(NOT TARGET skin_art)

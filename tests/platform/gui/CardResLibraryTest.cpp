@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include "GuiTestApp.h"
+#include "platform/gui/Bitmap.h"
+#include "platform/gui/Dc.h"
 
 TEST(CardResLibrary, GivesEveryPictureTheCardAreaLoadsAtItsSize)
 {
@@ -49,4 +53,129 @@ TEST(CardResLibrary, MissingOrForeignLibraryDoesNotLoad)
     EXPECT_FALSE(lib.Load("/nonexistent/dudiveriv.dll"));
     EXPECT_FALSE(lib.Load("libc.so.6")) << "a library without the lookup function";
     EXPECT_TRUE(lib.LoadBitmap(28600).IsNull());
+}
+
+namespace
+{
+
+bool IsWhite(const plat::Bitmap& b, int x, int y)
+{
+    return b.GetPixel(x, y) == RGB(255, 255, 255);
+}
+
+// True when some pixel of the rectangle is dark or strongly coloured: a drawn glyph.
+bool HasInk(const plat::Bitmap& b, int x0, int y0, int w, int h)
+{
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const COLORREF c = b.GetPixel(x, y);
+            if (GetGValue(c) < 80)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+// The side panel cuts its miniatures from fixed places of the faces: the rank (9 x 15 at (3, 3);
+// the ace and the king wider, from (1, 3)) and the suit (10 x 15 at (2, 18)), keyed on white. Each
+// cut holds a glyph on a white ground, and the program's own faces are the library's drawings.
+TEST(CardResLibrary, FacesDrawTheCornersTheSidePanelCuts)
+{
+    plat_test::GuiApp();
+    plat::CardResLibrary lib;
+    ASSERT_TRUE(lib.Load(RUVO_CARDRES_FILE));
+    for (int index = 0; index < 54; ++index) {
+        SCOPED_TRACE(index);
+        const plat::Bitmap face = lib.LoadBitmap(28600 + index);
+        ASSERT_FALSE(face.IsNull());
+        EXPECT_TRUE(HasInk(face, 3, 3, 9, 15));
+        EXPECT_TRUE(HasInk(face, 2, 18, 10, 15));
+        for (int x = 1; x < 14; ++x) {
+            EXPECT_TRUE(IsWhite(face, x, 3) && IsWhite(face, x, 17)) << "rank cut, x " << x;
+            EXPECT_TRUE(IsWhite(face, x, 18) && IsWhite(face, x, 32)) << "suit cut, x " << x;
+        }
+        for (int y = 3; y < 18; ++y) {
+            EXPECT_TRUE(IsWhite(face, 1, y) && IsWhite(face, 2, y)) << "wide rank cut, y " << y;
+            EXPECT_TRUE(IsWhite(face, 12, y) && IsWhite(face, 13, y)) << "wide rank cut, y " << y;
+        }
+    }
+    struct Own {
+        int id, imageIndex;
+    };
+    for (const Own& own : {Own{274, 48}, Own{275, 8}, Own{276, 20}}) {
+        SCOPED_TRACE(own.id);
+        const plat::Bitmap mine = plat::LoadResourceBitmap(own.id);
+        ASSERT_FALSE(mine.IsNull());
+        EXPECT_EQ(lib.LoadBitmap(28600 + own.imageIndex).Image(), mine.Image());
+    }
+    // The club symbol is the faces' own suit corner.
+    const plat::Bitmap club = plat::LoadResourceBitmap(267);
+    ASSERT_EQ(QSize(10, 15), club.Image().size());
+    EXPECT_EQ(lib.LoadBitmap(28600 + 20).Image().copy(2, 18, 10, 15), club.Image());
+    for (int id : {268, 269}) {
+        const plat::Bitmap mini = plat::LoadResourceBitmap(id);
+        ASSERT_EQ(QSize(20, 15), mini.Image().size());
+        EXPECT_TRUE(IsWhite(mini, 0, 0) && IsWhite(mini, 19, 14));
+        EXPECT_TRUE(HasInk(mini, 0, 0, 10, 15) && HasInk(mini, 10, 0, 10, 15));
+    }
+}
+
+// Every face and back, through its mask on the felt, then the hearts as one room option draws
+// them, then the side panel's miniatures (at their size and enlarged): a sheet for review.
+TEST(CardResLibrary, SavesASheetOfEveryPicture)
+{
+    plat_test::GuiApp();
+    plat::CardResLibrary lib;
+    ASSERT_TRUE(lib.Load(RUVO_CARDRES_FILE));
+    plat::Bitmap sheet(1124, 7 * 100 + 152, RGB(0, 92, 46));
+    const plat::Bitmap masks[] = {lib.LoadBitmap(28597), lib.LoadBitmap(28598),
+                                  lib.LoadBitmap(28599)};
+    plat::Bitmap minis(14 * 26 + 4, 4 * 17 + 4, RGB(0xAD, 0xC3, 0x8D));
+    {
+        plat::Dc dc(sheet);
+        auto place = [&](const plat::Bitmap& b, int col, int row) {
+            const plat::Bitmap& mask = b.Width() == 71   ? masks[0]
+                                       : b.Width() == 68 ? masks[1]
+                                                         : masks[2];
+            dc.MaskedBlt(4 + 75 * col, 4 + 100 * row, b.Width(), b.Height(), b, mask, 0, 0);
+        };
+        for (int index = 0; index < 54; ++index)
+            place(lib.LoadBitmap(28600 + index), index % 13 + (index >= 52 ? 1 : 0), index / 13);
+        int col = 3;
+        for (int id : {274, 275, 276})
+            place(plat::LoadResourceBitmap(id), col++, 4);
+        for (int id : {28788, 28789, 28790, 28791, 28792, 28596, 28785, 28786})
+            place(lib.LoadBitmap(id), col++, 4);
+        place(lib.LoadBitmap(28787), 0, 4);
+        // Hearts two to ace in the plain game, then as drawn under the remap.
+        for (int r = 0; r < 13; ++r) {
+            place(lib.LoadBitmap(28600 + (r == 0 ? 38 : 25 + r)), r, 5);
+            place(lib.LoadBitmap(28600 + (r < 11 ? 27 + r : 41 + r)), r, 6);
+        }
+        plat::Dc mdc(minis);
+        const plat::Bitmap club = plat::LoadResourceBitmap(267);
+        for (int card = 0; card < 52; ++card) {
+            const int suit = card / 13, index = suit * 13 + (card + 12) % 13;
+            const plat::Bitmap face = lib.LoadBitmap(28600 + index);
+            const int x = 4 + 26 * (card % 13), y = 4 + 17 * suit;
+            mdc.KeyedBlt(x, y, 9, 15, face, 3, 3, RGB(255, 255, 255));
+            if (suit == 1)
+                mdc.KeyedBlt(x + 13, y, 10, 15, club, 0, 0, RGB(255, 255, 255));
+            else
+                mdc.KeyedBlt(x + 13, y, 10, 15, face, 2, 18, RGB(255, 255, 255));
+        }
+        mdc.KeyedBlt(4 + 26 * 13, 4 + 17 * 2, 20, 15, plat::LoadResourceBitmap(269), 0, 0,
+                     RGB(255, 255, 255));
+        mdc.KeyedBlt(4 + 26 * 13, 4 + 17 * 3, 20, 15, plat::LoadResourceBitmap(268), 0, 0,
+                     RGB(255, 255, 255));
+    }
+    QImage out = sheet.Image();
+    {
+        QPainter g(&out);
+        g.drawImage(4, 7 * 100 + 4, minis.Image());
+        g.drawImage(4 + minis.Width() + 8, 7 * 100 + 4,
+                    minis.Image().scaled(minis.Width() * 2, minis.Height() * 2));
+    }
+    EXPECT_TRUE(out.save(QStringLiteral(RUVO_CARD_SHEET_OUT)));
 }

@@ -1,6 +1,8 @@
 #include "platform/gui/Sound.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "FixtureBytes.h"
+#include "platform/gui/Resources.h"
 #include "platform/gui/WavReader.h"
 #include "tests/platform/core/TempDir.h"
 
@@ -237,6 +240,30 @@ TEST_F(SoundTest, ResourceSoundsComeFromTheProgram)
         EXPECT_EQ(1, m_log.Count("s" + std::to_string(n) + " drain")) << n;
     EXPECT_EQ(1, m_log.Count("s0 open 22050x1"));
     EXPECT_FALSE(PlayResSound(1999)) << "no such resource";
+}
+
+// The card area's sounds (deal, play, trick swept, scoring card flying) are short, clearly audible
+// and start and end near silence, so that a deal's rapid repeats do not click.
+TEST(Sound, CardAreaSoundsAreShortAndFadeAtBothEnds)
+{
+    struct Case {
+        int id;
+        double maxSeconds;
+    };
+    for (const Case c : {Case{2000, 0.06}, Case{2001, 0.12}, Case{2006, 0.3}, Case{2007, 0.3}}) {
+        SCOPED_TRACE(c.id);
+        const auto wav = plat::ReadWav(plat::ReadResource(plat::ResourceKind::Sound, c.id));
+        ASSERT_TRUE(wav.has_value());
+        const std::vector<std::int16_t>& s = wav->samples;
+        ASSERT_FALSE(s.empty());
+        EXPECT_LE(static_cast<double>(s.size()) / wav->rate, c.maxSeconds);
+        int peak = 0;
+        for (std::int16_t v : s)
+            peak = std::max(peak, std::abs(static_cast<int>(v)));
+        EXPECT_GT(peak, 5000);
+        EXPECT_LT(std::abs(static_cast<int>(s.front())), 1000);
+        EXPECT_LT(std::abs(static_cast<int>(s.back())), 300);
+    }
 }
 
 TEST_F(SoundTest, HallSoundsComeFromTheHallsShareFolder)
