@@ -19,11 +19,15 @@ struct OxtPeer {
     // Above 0: sending and requests on this peer are refused (set by Close).
     std::atomic<int> disableCount{0};
 
-    // Set when a complete reply has been stored; reset together with a new expectation.
+    // Set when a complete reply has been stored while its request sleeps; a request that finds
+    // its reply before it sleeps leaves the event alone, which saves both system calls.
     plat::Event replyEvent{plat::EventReset::Manual};
-    std::mutex replyLock; // guards reply and replyId
+    std::mutex replyLock; // guards reply, replyId (written), waiterAsleep and eventSet
     OxtMessage reply;
-    std::int32_t replyId = 0; // message id of the stored reply, 0 = none
+    // Message id of the stored reply, 0 = none; read without the lock by a request that spins.
+    std::atomic<std::int32_t> replyId{0};
+    bool waiterAsleep = false; // a request waits on replyEvent
+    bool eventSet = false;     // replyEvent may be signalled
 
     // Worker only: raw bytes not yet cut into frames, and the type-1 message being joined.
     CByteBuffer receive;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "net/OxtPeer.h"
+#include "net/OxtSendQueue.h"
 #include "net/OxtSocketShared.h"
 #include "platform/core/Payload.h"
 
@@ -142,21 +143,32 @@ BOOL COxtSocket::Create(int socket, plat::WindowHandle ownerWindow, DWORD ownerT
     m_mode = mode;
     m_quit = std::make_unique<plat::Event>(plat::EventReset::Manual);
     m_ready = std::make_unique<plat::Event>(plat::EventReset::Manual);
+    m_wake = std::make_unique<plat::Event>(plat::EventReset::Manual);
     m_workerOk = false;
     m_sendBroken = false;
+    m_delivered = 0;
+    m_held = false;
+    m_sendQueue =
+        m_sendQueueLimit > 0 ? std::make_unique<net::OxtSendQueue>(m_sendQueueLimit) : nullptr;
     m_helloPending = mode == OXT_MODE_ACCEPT;
     m_socket = socket;
     SetConnectionId(OxtNextConnectionId());
-    if (m_socket < 0 || !m_quit->IsValid() || !m_ready->IsValid() || !SetNonBlocking(m_socket)) {
+    if (m_socket < 0 || !m_quit->IsValid() || !m_ready->IsValid() || !m_wake->IsValid() ||
+        !SetNonBlocking(m_socket)) {
         Close();
         return FALSE;
     }
     const int one = 1;
     ::setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 
-    // 2.-4. Connect, the peer, and in hello mode the greeting before the worker starts.
-    if (!ConnectSocket(host, port, connectTimeoutS, skipConnect) || !AddPeer(host, port) ||
-        (mode == OXT_MODE_HELLO && !SendHello(hello))) {
+    // 2.-4. Connect, the peer, and in hello mode the greeting before the worker starts. Whether
+    // the socket is connected is asked here once, not on every send.
+    if (!ConnectSocket(host, port, connectTimeoutS, skipConnect)) {
+        Close();
+        return FALSE;
+    }
+    m_connected = true;
+    if (!AddPeer(host, port) || (mode == OXT_MODE_HELLO && !SendHello(hello))) {
         Close();
         return FALSE;
     }
@@ -190,10 +202,15 @@ BOOL COxtSocket::Close()
     DisablePeers();
     for (int n = m_requestsInFlight.load(); n > 0; n = m_requestsInFlight.load())
         m_requestsInFlight.wait(n);
+    m_connected = false;
     if (m_socket >= 0) {
+        // Replies still queued get one last chance, without waiting for a peer that reads slowly.
+        if (m_sendQueue && !m_sendBroken)
+            m_sendQueue->Flush(m_socket);
         ::close(m_socket);
         m_socket = -1;
     }
+    m_sendQueue.reset();
     SetConnectionId(0);
     m_bytesReceived = 0;
     m_readEvents = 0;
@@ -202,11 +219,21 @@ BOOL COxtSocket::Close()
 
 BOOL COxtSocket::IsConnected() const
 {
-    if (m_socket < 0)
-        return FALSE;
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    return ::getpeername(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    return m_socket >= 0 && m_connected.load(std::memory_order_relaxed);
+}
+
+void COxtSocket::MessageHandled(const OxtDeliveryInfo& info)
+{
+    if (m_deliveryLimit <= 0 || info.messageId == 0 || info.connectionId != GetConnectionId())
+        return;
+    // Only the step from full to not full has a sleeping worker to wake.
+    if (m_delivered.fetch_sub(1) == m_deliveryLimit && m_wake)
+        m_wake->Set();
+}
+
+bool COxtSocket::DeliveryFull() const
+{
+    return m_deliveryLimit > 0 && m_delivered.load() >= m_deliveryLimit;
 }
 
 BOOL COxtSocket::SetCodec(std::span<const std::uint8_t> key, int keyBits,
@@ -308,8 +335,11 @@ int COxtSocket::CreateSocket()
 // whether it really connected.
 BOOL COxtSocket::ConnectSocket(const char* host, int port, int connectTimeoutS, bool skip)
 {
-    if (skip)
-        return TRUE;
+    if (skip) {
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        return ::getpeername(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    }
     sockaddr_in address{};
     if (!OxtResolveAddress(host, port, address))
         return FALSE;
@@ -338,9 +368,11 @@ BOOL COxtSocket::WaitThreadReady()
     return plat::WaitForAny(events, kThreadReadyMs) == 1 && m_workerOk.load();
 }
 
-// The worker: waits for bytes, the peer's close or an error on the socket, and for the quit event.
-// Once the stream has ended or failed it stops watching the socket, so a dead socket cannot spin
-// it, and waits for Close.
+// The worker: waits for bytes, the peer's close or an error on the socket, room for queued
+// bytes, its wake event and the quit event. Once the stream has ended or failed it stops reading
+// the socket, so a dead socket cannot spin it, and waits for Close. While the owner has as many
+// messages to handle as the delivery limit allows, nothing more is read or delivered: the peer's
+// bytes wait in its socket, and the kernel's flow control holds the peer back.
 void COxtSocket::Run()
 {
     const int socket = m_socket;
@@ -351,15 +383,33 @@ void COxtSocket::Run()
         return;
     bool watching = true;
     for (;;) {
-        pollfd fds[2] = {{quitFd, POLLIN, 0}, {watching ? socket : -1, POLLIN | POLLRDHUP, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        const bool full = DeliveryFull();
+        if (!full && m_held) {
+            m_held = false;
+            const PeerPtr peer = GetFirstPeer();
+            if (peer && !ProcessReceived(*peer))
+                PostError();
+        }
+        const bool reading = watching && !DeliveryFull();
+        const bool writing = m_sendQueue && m_sendQueue->Pending() && !m_sendBroken;
+        const short events =
+            static_cast<short>((reading ? POLLIN | POLLRDHUP : 0) | (writing ? POLLOUT : 0));
+        pollfd fds[3] = {{quitFd, POLLIN, 0}, {m_wake->Fd(), POLLIN, 0}, {-1, events, 0}};
+        if (events)
+            fds[2].fd = socket;
+        if (::poll(fds, 3, -1) < 0) {
             if (errno == EINTR)
                 continue;
             return;
         }
         if (fds[0].revents & POLLIN)
             return;
-        if (!fds[1].revents)
+        if (fds[1].revents & POLLIN)
+            m_wake->Reset();
+        const short got = fds[2].revents;
+        if (writing && (got & (POLLOUT | POLLERR | POLLHUP)))
+            FlushQueued();
+        if (!reading || !(got & (POLLIN | POLLRDHUP | POLLERR | POLLHUP)))
             continue;
         ReadEnd end = ReadEnd::More;
         if (!OnReadable(end))
@@ -370,6 +420,8 @@ void COxtSocket::Run()
             PostError();
         if (end != ReadEnd::More)
             watching = false;
+        if (end == ReadEnd::Failed)
+            m_connected = false;
     }
 }
 
@@ -381,6 +433,8 @@ BOOL COxtSocket::WaitPeerSignal(DWORD waitMs, const char* host, int port)
     plat::Event* events[] = {m_quit.get(), &peer->replyEvent};
     if (plat::WaitForAny(events, waitMs) != 1)
         return FALSE;
+    std::lock_guard lock(peer->replyLock);
     peer->replyEvent.Reset();
+    peer->eventSet = false;
     return TRUE;
 }

@@ -21,6 +21,10 @@
 struct OxtPeer;
 class CByteBuffer;
 struct sockaddr_in;
+namespace net
+{
+class OxtSendQueue;
+}
 
 // Modes of a connection: the connecting side sends the greeting before any frame; in server-first
 // mode the first bytes that arrive are the server's handshake and are dropped. Accept mode is the
@@ -97,6 +101,16 @@ public:
     BOOL OpenForFeed(plat::WindowHandle ownerWindow, DWORD ownerThread);
     BOOL Feed(std::span<const std::uint8_t> bytes);
 
+    // Bounds for the serving side, set before Attach (0, the default: no bound). With a delivery
+    // limit the worker stops reading once that many messages wait to be handled, and goes on when
+    // the owner reports one handled. With a send-queue limit sends never wait for the socket: what
+    // it cannot take at once waits in a queue the worker writes out, and a peer that lets more
+    // than the limit pile up is dropped (sending refused, OXT_MSG_ERROR posted).
+    void SetDeliveryLimit(int messages) { m_deliveryLimit = messages; }
+    void SetSendQueueLimit(std::size_t bytes) { m_sendQueueLimit = bytes; }
+    // The owner is done with a message this connection delivered; others are ignored.
+    void MessageHandled(const OxtDeliveryInfo& info);
+
     // Bytes and read events since creation.
     std::uint64_t BytesReceived() const { return m_bytesReceived.load(); }
     std::uint32_t ReadEvents() const { return m_readEvents.load(); }
@@ -137,7 +151,7 @@ protected:
     virtual BOOL PostError();
     virtual BOOL PostClosed();
     virtual BOOL SignalPeer(OxtPeer& peer);
-    virtual std::size_t GetReadChunkSize() const { return 4096; }
+    virtual std::size_t GetReadChunkSize() const { return 16384; }
     // A derived class may consume raw data instead of having it buffered.
     virtual BOOL OnReceiveHook(OxtPeer&, std::span<const std::uint8_t>) { return FALSE; }
 
@@ -149,6 +163,9 @@ protected:
     virtual BOOL SendChunks(const CByteBuffer& chunks, std::uint32_t type, std::int32_t messageId,
                             bool replyExpected, BOOL crc, OxtPeer& peer);
     virtual BOOL SendFrame(std::span<const std::uint8_t> chunk, OxtFrameHeader& header, BOOL crc);
+    // Every frame of a message in one write (or into the send queue); a part written breaks the
+    // connection.
+    virtual BOOL SendFrames(std::span<const std::uint8_t> frames);
     virtual std::size_t SendAll(std::span<const std::uint8_t> bytes);
     // One send on the socket, never raising SIGPIPE: its result, with errno set on -1.
     virtual std::ptrdiff_t Send(std::span<const std::uint8_t> bytes);
@@ -168,6 +185,11 @@ private:
     void Post(std::uint32_t number);
     bool Deliver(OxtDeliveryInfo* info, OxtMessage* message);
     PeerPtr PeerFor(const char* host, int port);
+    bool SpinForReply(OxtPeer& peer, std::int32_t id, DWORD waitMs);
+    bool TakeReply(OxtPeer& peer, std::int32_t id, OxtMessage* reply);
+    bool DeliveryFull() const;
+    void BreakSending();
+    void FlushQueued();
 
     int m_socket = -1;
     std::atomic<std::uint32_t> m_connectionId{0};
@@ -186,9 +208,17 @@ private:
     std::thread m_worker;
     std::unique_ptr<plat::Event> m_quit;  // manual; wakes every wait of the connection
     std::unique_ptr<plat::Event> m_ready; // manual; the worker's set-up is done
+    std::unique_ptr<plat::Event> m_wake;  // manual; the worker looks at its limits again
     std::atomic<bool> m_workerOk{false};
     std::atomic<bool> m_sendBroken{false}; // a frame went out in part: nothing more is sent
     bool m_helloPending = false;           // accept mode: the greeting is still to come
+    std::atomic<bool> m_connected{false};  // set once connected, cleared by a failed socket
+
+    int m_deliveryLimit = 0;
+    std::atomic<int> m_delivered{0}; // delivered messages the owner has not handled yet
+    bool m_held = false;             // worker: bytes wait in the buffer for room to deliver
+    std::size_t m_sendQueueLimit = 0;
+    std::unique_ptr<net::OxtSendQueue> m_sendQueue;
 
     std::atomic<std::uint64_t> m_bytesReceived{0};
     std::atomic<std::uint32_t> m_readEvents{0};

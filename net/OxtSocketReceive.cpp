@@ -32,11 +32,12 @@ BOOL COxtSocket::OnReadable(ReadEnd& end)
 }
 
 // Reads what the socket holds, up to a bound per event so that a flooding peer cannot make the
-// receive buffer grow without limit: the rest waits for the next poll.
+// receive buffer grow without limit: the rest waits for the next poll. A read that does not fill
+// the block has emptied the socket, so no further read is made to hear that.
 std::size_t COxtSocket::ReadSocket(ReadEnd& end)
 {
-    constexpr int kMaxReadsPerEvent = 16;
-    std::uint8_t block[4096];
+    constexpr int kMaxReadsPerEvent = 4;
+    std::uint8_t block[16384];
     const std::size_t chunk = std::min(GetReadChunkSize(), sizeof block);
     const PeerPtr peer = GetFirstPeer();
     std::size_t total = 0;
@@ -48,6 +49,8 @@ std::size_t COxtSocket::ReadSocket(ReadEnd& end)
             const std::span<const std::uint8_t> data(block, static_cast<std::size_t>(n));
             if (peer && !OnReceiveHook(*peer, data))
                 peer->receive.Append(data);
+            if (static_cast<std::size_t>(n) < chunk)
+                break;
             continue;
         }
         if (n == 0)
@@ -82,6 +85,10 @@ BOOL COxtSocket::ProcessReceived(OxtPeer& peer)
         }
     }
     while (peer.receive.GetSize() > 4) {
+        if (DeliveryFull()) {
+            m_held = true; // the worker goes on once the owner has handled one
+            return TRUE;
+        }
         const std::span<const std::uint8_t> bytes = peer.receive.Bytes();
         const auto length = static_cast<std::int32_t>(plat::GetU32LE(bytes.data()));
         if (net::CheckFrameLength(length, m_maxPartSize) != net::FrameStatus::Ok) {
@@ -221,7 +228,14 @@ BOOL COxtSocket::DeliverMessage(std::span<const std::uint8_t> joined)
         OxtFreeNotify(plat::ToWParam(info), plat::ToLParam(message));
         return FALSE;
     }
-    return Deliver(info, message);
+    // Counted before the post: the owner may handle it before the post returns.
+    if (m_deliveryLimit > 0)
+        m_delivered.fetch_add(1);
+    if (Deliver(info, message))
+        return TRUE;
+    if (m_deliveryLimit > 0)
+        m_delivered.fetch_sub(1);
+    return FALSE;
 }
 
 // Called under the expectation lock. An undecodable reply is dropped and the expectation stays,
@@ -232,15 +246,17 @@ BOOL COxtSocket::DeliverReply(std::span<const std::uint8_t> joined, OxtPeer& pee
     OxtMessage message;
     if (!DecodeJoined(joined, info, message))
         return FALSE;
-    {
-        std::lock_guard lock(peer.replyLock);
-        peer.reply = std::move(message);
-        peer.replyId = static_cast<std::int32_t>(info.messageId);
-    }
     peer.expectedReplyId = 0;
     peer.lastReplyPart = 0;
     peer.replyBuffer.Reset();
-    peer.replyEvent.Set();
+    // A request that is still awake sees the id; only a sleeping one needs the event.
+    std::lock_guard lock(peer.replyLock);
+    peer.reply = std::move(message);
+    peer.replyId.store(static_cast<std::int32_t>(info.messageId), std::memory_order_release);
+    if (peer.waiterAsleep && !peer.eventSet) {
+        peer.replyEvent.Set();
+        peer.eventSet = true;
+    }
     return TRUE;
 }
 
@@ -284,6 +300,8 @@ BOOL COxtSocket::SignalPeer(OxtPeer& peer)
 {
     if (m_mode != OXT_MODE_SERVER_FIRST)
         return FALSE;
+    std::lock_guard lock(peer.replyLock);
     peer.replyEvent.Set();
+    peer.eventSet = true;
     return TRUE;
 }

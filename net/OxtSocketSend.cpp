@@ -1,7 +1,9 @@
 // The sending half of the connection, on the caller's thread: requests and their replies,
 // replies of the serving side, frames, the greeting and the reply expectation.
 #include <cerrno>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,6 +12,7 @@
 #include "net/OxtChunks.h"
 #include "net/OxtCodec.h"
 #include "net/OxtPeer.h"
+#include "net/OxtSendQueue.h"
 #include "net/OxtSocket.h"
 #include "net/OxtSocketShared.h"
 #include "platform/core/Hold.h"
@@ -18,6 +21,28 @@
 using net::socket_detail::InFlightGuard;
 using net::socket_detail::kWritableWaitMs;
 using net::socket_detail::PollWithQuit;
+
+namespace
+{
+
+// How long a request watches for its reply before it goes to sleep. A reply on a near server
+// comes within this time, and catching it awake saves the wake-up of a sleeping thread and the
+// event's two system calls; a far server costs this much CPU per request, nothing more.
+constexpr auto kReplySpin = std::chrono::microseconds(100);
+
+// Spinning helps only where the worker has a processor of its own meanwhile.
+const bool g_spinHelps = std::thread::hardware_concurrency() > 1;
+
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+} // namespace
 
 BOOL COxtSocket::Request(const OxtDeliveryInfo& send, const OxtMessage& request, OxtMessage* reply,
                          int* timedOut, DWORD waitMs, std::uint32_t encryptFlags,
@@ -38,27 +63,69 @@ BOOL COxtSocket::Request(const OxtDeliveryInfo& send, const OxtMessage& request,
         return TRUE;
 
     const DWORD start = GetTickCount();
+    if (SpinForReply(*peer, id, waitMs)) {
+        std::lock_guard lock(peer->replyLock);
+        if (TakeReply(*peer, id, reply))
+            return TRUE;
+    }
     for (;;) {
+        {
+            // Announced under the lock, so the worker sets the event for a reply stored after
+            // the check.
+            std::lock_guard lock(peer->replyLock);
+            if (TakeReply(*peer, id, reply))
+                return TRUE;
+            peer->waiterAsleep = true;
+        }
         const DWORD elapsed = GetTickCount() - start;
         plat::Event* events[] = {m_quit.get(), &peer->replyEvent};
-        if (elapsed > waitMs || plat::WaitWithHold(events, waitMs - elapsed) != 1) {
+        const bool woken = elapsed <= waitMs && plat::WaitWithHold(events, waitMs - elapsed) == 1;
+        std::lock_guard lock(peer->replyLock);
+        peer->waiterAsleep = false;
+        if (!woken) {
             if (timedOut)
                 *timedOut = 1;
             return FALSE;
         }
-        std::lock_guard lock(peer->replyLock);
-        if (peer->replyId == id) {
-            if (reply)
-                *reply = std::move(peer->reply);
-            OxtFreeMessage(peer->reply);
-            peer->replyId = 0;
+        if (TakeReply(*peer, id, reply))
             return TRUE;
-        }
         // Not the reply to this request: forget it and wait on.
         OxtFreeMessage(peer->reply);
         peer->replyId = 0;
         peer->replyEvent.Reset();
+        peer->eventSet = false;
     }
+}
+
+// True when the reply to `id` was stored within the spin (bounded by the request's own wait).
+bool COxtSocket::SpinForReply(OxtPeer& peer, std::int32_t id, DWORD waitMs)
+{
+    if (!g_spinHelps || waitMs == 0)
+        return false;
+    const auto limit =
+        std::min<std::chrono::microseconds>(kReplySpin, std::chrono::milliseconds(waitMs));
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        for (int i = 0; i < 32; ++i) {
+            if (peer.replyId.load(std::memory_order_acquire) == id)
+                return true;
+            CpuRelax();
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+    }
+}
+
+// Under the reply lock: moves the stored reply out when it answers `id`.
+bool COxtSocket::TakeReply(OxtPeer& peer, std::int32_t id, OxtMessage* reply)
+{
+    if (peer.replyId.load(std::memory_order_relaxed) != id)
+        return false;
+    if (reply)
+        *reply = std::move(peer.reply);
+    OxtFreeMessage(peer.reply);
+    peer.replyId = 0;
+    return true;
 }
 
 BOOL COxtSocket::Reply(std::int32_t requestId, const OxtMessage& reply)
@@ -99,16 +166,19 @@ BOOL COxtSocket::SendMessageFrames(const OxtMessage& message, std::uint32_t type
     return SendChunks(chunks, type, id, replyExpected, crc, peer);
 }
 
+// Builds every frame of the message first, so that it goes out in one write.
 BOOL COxtSocket::SendChunks(const CByteBuffer& chunks, std::uint32_t type, std::int32_t messageId,
                             bool replyExpected, BOOL crc, OxtPeer& peer)
 {
-    if (peer.disableCount.load() > 0 || !IsConnected())
+    if (peer.disableCount.load() > 0 || m_sendBroken || !IsConnected())
         return FALSE;
     OxtFrameHeader header;
     header.type = type;
     header.replyExpected = replyExpected ? 1 : 0;
     header.messageId = messageId;
     const std::span<const std::uint8_t> all = chunks.Bytes();
+    std::vector<std::uint8_t> frames;
+    frames.reserve(all.size() + (all.size() / m_maxPartSize + 1) * (4 + kOxtFrameOverhead));
     std::size_t offset = 0;
     while (all.size() - offset > 4) {
         const std::uint32_t n = plat::GetU32LE(all.data() + offset);
@@ -117,15 +187,13 @@ BOOL COxtSocket::SendChunks(const CByteBuffer& chunks, std::uint32_t type, std::
         header.serial = peer.frameSerialCounter.fetch_add(1) + 1;
         header.partNo += 1;
         header.lastPart = all.size() - offset - 4 - n <= 4 ? 1 : 0;
-        if (!SendFrame(all.subspan(offset + 4, n), header, crc))
+        if (!net::BuildFrame(header, all.subspan(offset + 4, n), crc || m_crcEveryFrame, frames))
             return FALSE;
         offset += 4 + n;
     }
-    return TRUE;
+    return SendFrames(frames);
 }
 
-// A frame that goes out only in part leaves the stream out of step for good: the connection is
-// reported broken and sends nothing more.
 BOOL COxtSocket::SendFrame(std::span<const std::uint8_t> chunk, OxtFrameHeader& header, BOOL crc)
 {
     if (m_sendBroken || !IsConnected())
@@ -133,11 +201,48 @@ BOOL COxtSocket::SendFrame(std::span<const std::uint8_t> chunk, OxtFrameHeader& 
     std::vector<std::uint8_t> frame;
     if (!net::BuildFrame(header, chunk, crc || m_crcEveryFrame, frame))
         return FALSE;
-    if (SendAll(frame) == frame.size())
+    return SendFrames(frame);
+}
+
+// Frames that go out only in part leave the stream out of step for good: the connection is
+// reported broken and sends nothing more. So is a peer that lets its queue overflow.
+BOOL COxtSocket::SendFrames(std::span<const std::uint8_t> frames)
+{
+    if (m_sendBroken || !IsConnected())
+        return FALSE;
+    if (m_sendQueue) {
+        switch (m_sendQueue->Push(m_socket, frames)) {
+        case net::OxtSendQueue::Result::Started:
+            m_wake->Set();
+            [[fallthrough]];
+        case net::OxtSendQueue::Result::Done:
+            return TRUE;
+        case net::OxtSendQueue::Result::Full:
+        case net::OxtSendQueue::Result::Failed:
+            break;
+        }
+    } else if (SendAll(frames) == frames.size()) {
         return TRUE;
-    m_sendBroken = true;
-    PostError();
+    }
+    BreakSending();
     return FALSE;
+}
+
+// Once only: what waits is dropped and the owner is told.
+void COxtSocket::BreakSending()
+{
+    if (m_sendBroken.exchange(true))
+        return;
+    if (m_sendQueue)
+        m_sendQueue->Clear();
+    PostError();
+}
+
+// Worker: writes queued bytes as the socket makes room.
+void COxtSocket::FlushQueued()
+{
+    if (m_sendQueue->Flush(m_socket) == net::OxtSendQueue::Result::Failed)
+        BreakSending();
 }
 
 std::size_t COxtSocket::SendAll(std::span<const std::uint8_t> bytes)
@@ -192,7 +297,10 @@ void COxtSocket::SetExpectedReply(std::int32_t messageId, OxtPeer& peer)
     std::lock_guard replyLock(peer.replyLock);
     OxtFreeMessage(peer.reply);
     peer.replyId = 0;
-    peer.replyEvent.Reset();
+    if (peer.eventSet) {
+        peer.replyEvent.Reset();
+        peer.eventSet = false;
+    }
 }
 
 void COxtSocket::GetExpectedReply(std::int32_t& messageId, std::int32_t& lastPart, OxtPeer& peer)

@@ -183,7 +183,8 @@ std::string DeploymentSettingsPath()
 
 SettingsResult LoadDeploymentSettings(const std::string& path, DeploymentSettings& out)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Without O_NONBLOCK a FIFO at the path would hold the program in open() for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         if (errno != ENOENT)
             return SettingsResult::CannotRead;
@@ -196,7 +197,9 @@ SettingsResult LoadDeploymentSettings(const std::string& path, DeploymentSetting
     SettingsResult result = SettingsResult::CannotRead;
     SecretText file;
     if (::fstat(fd, &st) == 0) {
-        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+        if (!S_ISREG(st.st_mode)) {
+            result = SettingsResult::NotRegular;
+        } else if (st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
             result = SettingsResult::NotPrivate;
         } else if (st.st_size <= static_cast<off_t>(kMaxFile)) {
             file.text.resize(static_cast<std::size_t>(st.st_size));
@@ -224,6 +227,8 @@ const char* DescribeSettingsResult(SettingsResult result)
     case SettingsResult::NotPrivate:
         return "the deployment settings file may be read by others: it must be the user's own "
                "file with mode 0600";
+    case SettingsResult::NotRegular:
+        return "the deployment settings path is not a regular file";
     case SettingsResult::Malformed:
         return "the deployment settings file lacks a key of 32 hexadecimal digits";
     }

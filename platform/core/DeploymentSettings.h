@@ -35,6 +35,7 @@ enum class SettingsResult {
     CannotRead,  // exists but cannot be opened or read
     CannotWrite, // missing and cannot be made
     NotPrivate,  // group or others may read it, or another user owns it
+    NotRegular,  // a directory, device, FIFO or socket stands at the path
     Malformed,   // a key is missing or is not 32 hex digits
 };
 

@@ -60,31 +60,46 @@ bool Event::Wait(DWORD ms)
     return WaitForAny({&self, 1}, ms) == 0;
 }
 
+// Waits on the stack for the usual few events. A manual event that poll reports is signalled and
+// is returned without asking again; an auto event must still be taken, and another waiter may
+// have taken it first, in which case the wait goes on.
 int WaitForAny(std::span<Event* const> events, DWORD ms)
 {
-    std::vector<pollfd> fds;
-    std::vector<int> index;
+    constexpr std::size_t kOnStack = 8;
+    pollfd stackFds[kOnStack];
+    int stackIndex[kOnStack];
+    std::vector<pollfd> heapFds;
+    std::vector<int> heapIndex;
+    if (events.size() > kOnStack) {
+        heapFds.resize(events.size());
+        heapIndex.resize(events.size());
+    }
+    pollfd* fds = heapFds.empty() ? stackFds : heapFds.data();
+    int* index = heapIndex.empty() ? stackIndex : heapIndex.data();
+    std::size_t count = 0;
     for (std::size_t i = 0; i < events.size(); ++i) {
         if (!events[i])
             continue;
         if (!events[i]->IsValid())
             return kWaitFailed;
-        fds.push_back({events[i]->Fd(), POLLIN, 0});
-        index.push_back(static_cast<int>(i));
+        fds[count] = {events[i]->Fd(), POLLIN, 0};
+        index[count++] = static_cast<int>(i);
     }
-    if (fds.empty() && ms == INFINITE)
+    if (count == 0 && ms == INFINITE)
         return kWaitFailed;
     const core::Deadline deadline(ms);
     for (;;) {
         const DWORD left = deadline.Remaining();
         const int timeout =
             left == INFINITE ? -1 : static_cast<int>(std::min<DWORD>(left, 1 << 30));
-        const int n = poll(fds.data(), fds.size(), timeout);
+        const int n = poll(fds, count, timeout);
         if (n < 0 && errno != EINTR)
             return kWaitFailed;
-        for (std::size_t i = 0; n > 0 && i < fds.size(); ++i) {
-            // Another waiter may have taken an auto event between poll and here: wait on.
-            if ((fds[i].revents & POLLIN) && events[index[i]]->TryAcquire())
+        for (std::size_t i = 0; n > 0 && i < count; ++i) {
+            if (!(fds[i].revents & POLLIN))
+                continue;
+            Event* event = events[static_cast<std::size_t>(index[i])];
+            if (event->Mode() == EventReset::Manual || event->TryAcquire())
                 return index[i];
         }
         if (deadline.Expired())

@@ -5,9 +5,13 @@
 //                [--lookon N] [--caption TEXT] [--options N] [--options2 N] [--field15 N]
 //
 // Every event goes to standard output as one line. The exit status is the client's. Started with
-// no arguments (as the client starts the hall), it repeats its last run.
+// no arguments (as the client starts the hall), it repeats its last run. On SIGTERM or SIGINT it
+// ends the client (SIGTERM, then SIGKILL after a grace time) before it ends itself.
 
 #include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +21,10 @@
 #include <thread>
 #include <vector>
 
+#include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,10 +49,21 @@ struct Arguments {
     bool commandsOnStdin = false;
 };
 
+// How long a client told to end may take before it is killed.
+constexpr int kClientGraceMs = 2000;
+
 std::string Env(const char* name, const std::string& fallback)
 {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+// The whole value must be a decimal number: "abc" or "12x" is refused, not read as 0 or 12.
+bool ToInt(const std::string& value, int& out)
+{
+    const char* end = value.data() + value.size();
+    const auto [at, error] = std::from_chars(value.data(), end, out);
+    return error == std::errc() && at == end && !value.empty();
 }
 
 bool Parse(int argc, char** argv, Arguments& a)
@@ -62,7 +80,11 @@ bool Parse(int argc, char** argv, Arguments& a)
         if (i + 1 >= argc)
             return false;
         const std::string value = argv[++i];
-        const int n = std::atoi(value.c_str());
+        int n = 0;
+        const bool text = flag == "--client" || flag == "--hall-dir" || flag == "--system-dir" ||
+                          flag == "--script" || flag == "--host" || flag == "--caption";
+        if (!text && !ToInt(value, n))
+            return false;
         standin::HallOptions& h = a.hall;
         if (flag == "--client")
             a.client = value;
@@ -76,7 +98,7 @@ bool Parse(int argc, char** argv, Arguments& a)
             h.gameNumber = n;
         else if (flag == "--host")
             h.host = value;
-        else if (flag == "--port")
+        else if (flag == "--port" && n > 0 && n <= 65535)
             h.port = n;
         else if (flag == "--room")
             h.room = n;
@@ -132,6 +154,56 @@ void Log(const std::string& line)
     std::fflush(stdout);
 }
 
+// Found before anything is written, so a mistyped path leaves no folder and no saved run behind.
+bool Startable(const std::string& program)
+{
+    struct stat st {
+    };
+    return ::stat(program.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(program.c_str(), X_OK) == 0;
+}
+
+bool ReadScript(const std::string& path, std::vector<std::string>& lines)
+{
+    std::ifstream in(path);
+    if (!in)
+        return false;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return !in.bad();
+}
+
+// The hall's stop signals, blocked in every thread and taken by one waiting thread.
+sigset_t StopSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+// A handle on the client that stays its own after it is reaped, so a late signal never reaches
+// another process that got its number.
+int OpenProcess(pid_t pid)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+void SignalProcess(int pidfd, int signal)
+{
+    ::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0);
+}
+
+// SIGTERM first; a client that does not end within the grace time is killed.
+void EndClient(int pidfd)
+{
+    SignalProcess(pidfd, SIGTERM);
+    pollfd p{pidfd, POLLIN, 0};
+    if (::poll(&p, 1, kClientGraceMs) != 1)
+        SignalProcess(pidfd, SIGKILL);
+}
+
 pid_t StartClient(const Arguments& a, int peerFd)
 {
     std::vector<std::string> env;
@@ -148,10 +220,18 @@ pid_t StartClient(const Arguments& a, int peerFd)
     std::string program = a.client;
     std::string line = standin::HallCommandLineFor(a.hall);
     char* argv[] = {program.data(), line.data(), nullptr};
+    // The client starts with the signals the hall blocked for itself open again.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
-        return -1;
-    return pid;
+    const int spawned =
+        ::posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv, envp.data());
+    posix_spawnattr_destroy(&attributes);
+    return spawned == 0 ? pid : -1;
 }
 
 } // namespace
@@ -174,6 +254,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: standin-hall --client PATH [options]; see the source head\n");
         return 2;
     }
+    if (!Startable(a.client)) {
+        std::fprintf(stderr, "standin-hall: cannot start %s\n", a.client.c_str());
+        return 2;
+    }
+    std::vector<std::string> script;
+    if (!a.script.empty() && !ReadScript(a.script, script)) {
+        std::fprintf(stderr, "standin-hall: cannot read the script %s\n", a.script.c_str());
+        return 2;
+    }
+    const sigset_t stopSignals = StopSignals();
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
     plat::DeploymentSettings settings;
     const plat::SettingsResult loaded =
         plat::LoadDeploymentSettings(plat::DeploymentSettingsPath(), settings);
@@ -190,13 +282,7 @@ int main(int argc, char** argv)
     SaveRun(argc, argv, plat::JoinPath(a.systemDir, "hmlq.ini"));
 
     standin::CStandinHall hall(a.hall, settings.hallKey, Log);
-    if (!a.script.empty()) {
-        std::ifstream in(a.script);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        hall.SetStartScript(std::move(lines));
-    }
+    hall.SetStartScript(std::move(script));
     int peerFd = -1;
     auto channel = plat::HallChannel::CreatePair(peerFd);
     if (!channel) {
@@ -210,6 +296,17 @@ int main(int argc, char** argv)
         return 2;
     }
     Log("started pid=" + std::to_string(child));
+    const int pidfd = OpenProcess(child);
+    std::atomic<bool> finished{false};
+    std::thread stopper([&] {
+        int signal = 0;
+        if (sigwait(&stopSignals, &signal) != 0 || finished)
+            return;
+        Log("signal " + std::to_string(signal));
+        hall.Command("close");
+        if (pidfd >= 0)
+            EndClient(pidfd);
+    });
     if (a.commandsOnStdin) {
         std::thread([&hall] {
             for (std::string line; std::getline(std::cin, line);)
@@ -222,6 +319,12 @@ int main(int argc, char** argv)
     int status = 0;
     ::waitpid(child, &status, 0);
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    // The stopper waits in sigwait; a signal of its own lets it go.
+    finished = true;
+    ::pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    if (pidfd >= 0)
+        ::close(pidfd);
     Log("client exit=" + std::to_string(code));
     return code;
 }

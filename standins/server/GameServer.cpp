@@ -244,6 +244,11 @@ GameServer::Answer GameServer::Enter(Client& client, std::span<const std::uint8_
     ServerTable* table = MutableTable(e.tableNo);
     if (!table || e.chair < 0 || e.chair >= kChairs)
         return {kObjectMissing, {}};
+    for (const ServerTable& t : m_tables) {
+        const int held = t.Game() ? t.Game()->HeldChairOf(e.userId) : -1;
+        if (held >= 0 && (t.Number() != e.tableNo || held != e.chair || e.lookOn != 0))
+            return {kEnterFailed, {}};
+    }
     if (e.lookOn != 0) {
         // A computer player may be watched like anyone seated.
         if (table->ChairClient(e.chair) == 0 &&
@@ -272,22 +277,27 @@ GameServer::Answer GameServer::Enter(Client& client, std::span<const std::uint8_
     fresh.carried = m_options.startSilver;
     fresh.coffer = m_options.startCoffer;
     m_accounts.try_emplace(e.userId, fresh);
-    PlaceAtTable(client, e.tableNo, e.chair, false);
-
     Answer answer{kEnterOk, {}};
-    if (table->IsRunning())
-        answer.data = table->Game()->Snapshot(e.chair, e.lookOn != 0);
+    PlaceAtTable(client, e.tableNo, e.chair, false, &answer.data);
     return answer;
 }
 
-void GameServer::PlaceAtTable(Client& client, int tableNo, int chair, bool tableChange)
+void GameServer::PlaceAtTable(Client& client, int tableNo, int chair, bool tableChange,
+                              std::vector<std::uint8_t>* snapshot)
 {
     ServerTable& table = *MutableTable(tableNo);
     client.seat.tableNo = tableNo;
     client.seat.chair = chair;
+    // The running deal as it stands when he becomes a member: every play after it reaches him as a
+    // notice, so the two neither overlap nor leave a gap.
+    const auto takeSnapshot = [&] {
+        if (snapshot && table.IsRunning())
+            *snapshot = table.Game()->Snapshot(chair, client.seat.lookOn);
+    };
     if (client.seat.lookOn) {
         table.AddLookerOn(client.seat.client);
         TellWhoSits(client, false);
+        takeSnapshot();
         return;
     }
     // A computer player in the chair gives it up to the newcomer.
@@ -299,6 +309,8 @@ void GameServer::PlaceAtTable(Client& client, int tableNo, int chair, bool table
     // Before the game reacts to him: he must know who sits here before they act.
     TellWhoSits(client, tableChange);
     SendScores(tableNo);
+    // Taking the chair lets the game move on (computers play at once): the snapshot comes first.
+    takeSnapshot();
     if (table.Game())
         table.Game()->OnSeated(chair);
 }

@@ -102,8 +102,10 @@ private:
 
     // Takes the client off his table and tells the others.
     void RemoveFromTable(Client& client);
-    // Seats him at the chair (or adds a looker-on) and tells the others.
-    void PlaceAtTable(Client& client, int tableNo, int chair, bool tableChange);
+    // Seats him at the chair (or adds a looker-on) and tells the others; with `snapshot`, the
+    // running deal as he is to take it up.
+    void PlaceAtTable(Client& client, int tableNo, int chair, bool tableChange,
+                      std::vector<std::uint8_t>* snapshot = nullptr);
     // Tells a newcomer who sits at his table: the computers after an enter, everybody in the table
     // change notice after a move.
     void TellWhoSits(const Client& client, bool tableChange);

@@ -5,6 +5,7 @@
 
 #include "platform/core/ByteIo.h"
 #include "platform/core/Tick.h"
+#include "standins/server/DailyLogSink.h"
 #include "standins/server/ServerRecords.h"
 
 namespace srv
@@ -64,6 +65,7 @@ GameTable::GameTable(int tableNo, TableLink& link, const GameTableOptions& optio
     , m_link(link)
     , m_options(options)
 {
+    m_rules.SetLogSink(&TheDailyLogSink());
     for (int c = 0; c < kChairs; ++c)
         FreeChair(c);
 }
@@ -426,6 +428,16 @@ void GameTable::ComputerStanding(int chair, std::int32_t& points, std::int32_t& 
     points = score != m_scores.end() ? score->second : 0;
     // A computer starts every deal with the same deposit.
     silver = kStartDeposit;
+}
+
+int GameTable::HeldChairOf(std::int32_t userId) const
+{
+    for (int c = 0; m_running && c < kChairs; ++c) {
+        const Chair& ch = m_chairs[static_cast<std::size_t>(c)];
+        if (ch.occupant == Occupant::kHuman && !ch.online && ch.userId == userId)
+            return c;
+    }
+    return -1;
 }
 
 std::vector<std::int32_t> GameTable::HandOf(int chair) const

@@ -54,6 +54,7 @@ public:
         return IsComputer(chair) ? UserOf(chair) : 0;
     }
     void ComputerStanding(int chair, std::int32_t& points, std::int32_t& silver) const override;
+    int HeldChairOf(std::int32_t userId) const override;
     void OnTick() override { Advance(); }
 
     // Read access for the server's tools and the tests.
@@ -98,6 +99,9 @@ private:
 
     int Play(const Seat& from, std::span<const std::uint8_t> body,
              std::vector<std::uint8_t>& reply);
+    // Distinct cards the chair holds, as many as a follow must play, and a lead of one suit; what
+    // fails here is refused outright, never answered with replacement cards.
+    bool WellFormedPlay(int chair, const std::vector<std::int32_t>& cards);
     void Expose(int chair, std::span<const std::uint8_t> body);
     void AskSeeCards(const Seat& from);
     void AllowSeeCards(const Seat& from, std::span<const std::uint8_t> body);

@@ -13,6 +13,7 @@ namespace
 // Refused plays answered with replacement cards before the player is told to fetch the deal.
 constexpr int kMaxReplacements = 3;
 constexpr int kMaxExitRequests = 2;
+constexpr int kHandSize = 13;
 
 Body TwoInts(std::int32_t a, std::int32_t b)
 {
@@ -95,11 +96,8 @@ int GameTable::Play(const Seat& from, std::span<const std::uint8_t> body,
     }
     forced.reset();
 
-    std::int32_t list[rules::kListSize];
-    rules::FillMinusOne(list, rules::kListSize);
-    std::copy(cards.begin(), cards.end(), list);
     if (m_host.InExposurePhase() || chair != m_rules.GetCurrentChair() ||
-        !m_rules.ChairHoldsCards(chair, list, rules::kListSize))
+        !WellFormedPlay(chair, cards))
         return kRequestFailed;
 
     const bool opens = !m_rules.TrickUnderWay();
@@ -131,7 +129,10 @@ int GameTable::Play(const Seat& from, std::span<const std::uint8_t> body,
         std::int32_t type = 0;
         std::int32_t count = 0;
         m_rules.MakeAutoPlay(chair, choice, type, count);
-        count = std::clamp(count, 0, 13);
+        count = std::clamp(count, 0, kHandSize);
+        // A replacement without cards would leave the client nothing to play.
+        if (count == 0)
+            return kRequestFailed;
         reply = ReplacementBody(PlaceOf(chair), std::span<const std::int32_t>(choice, count));
         return kPlayReplaced;
     }
@@ -139,6 +140,32 @@ int GameTable::Play(const Seat& from, std::span<const std::uint8_t> body,
         break;
     }
     return kRequestFailed;
+}
+
+bool GameTable::WellFormedPlay(int chair, const std::vector<std::int32_t>& cards)
+{
+    if (cards.empty() || cards.size() > static_cast<std::size_t>(kHandSize))
+        return false;
+    std::int32_t list[rules::kListSize];
+    rules::FillMinusOne(list, rules::kListSize);
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        if (cards[i] < 0 || std::find(cards.begin(), cards.begin() + static_cast<long>(i),
+                                      cards[i]) != cards.begin() + static_cast<long>(i))
+            return false;
+        list[i] = cards[i];
+    }
+    if (!m_rules.ChairHoldsCards(chair, list, rules::kListSize))
+        return false;
+    if (m_rules.TrickUnderWay())
+        return static_cast<int>(cards.size()) == m_rules.CardsLed();
+    // A lead is one card or a throw of one suit; the engine would take a lead of mixed suits for
+    // a beaten throw with nothing left to force, and the deal could not go on.
+    const int trump = m_rules.TrumpSuit();
+    const int level = m_rules.LevelRank();
+    const int suit = m_rules.EffectiveSuit(cards.front(), trump, level);
+    return std::all_of(cards.begin(), cards.end(), [&](std::int32_t card) {
+        return m_rules.EffectiveSuit(card, trump, level) == suit;
+    });
 }
 
 void GameTable::Expose(int chair, std::span<const std::uint8_t> body)

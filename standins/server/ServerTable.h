@@ -83,6 +83,9 @@ public:
                                   std::int32_t& /*silver*/) const
     {
     }
+    // The chair a running deal keeps for a user who dropped out of it, -1 when none: he may come
+    // back to that chair only, so that no deal seats or settles one user twice.
+    virtual int HeldChairOf(std::int32_t /*userId*/) const { return -1; }
     // The game's clock: the server calls it several times a second.
     virtual void OnTick() {}
 };

@@ -1,5 +1,7 @@
 #include "standins/server/StandinServer.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -9,10 +11,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "net/OxtLog.h"
 #include "net/OxtSocket.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Payload.h"
 #include "platform/core/Timer.h"
+#include "standins/server/KeyedSocket.h"
 
 namespace srv
 {
@@ -22,6 +26,13 @@ namespace
 // wParam: an accepted descriptor, which the server thread takes over.
 constexpr UINT kMsgAccepted = WM_USER + 1;
 constexpr UINT kTickMs = 100;
+// Out of descriptors the pending connection stays readable: wait this long before trying again.
+constexpr int kAcceptBackoffMs = 100;
+// What one connection may hold of the server's work and memory: requests waiting for this thread
+// (its socket is not read meanwhile) and bytes of replies and notices its peer has not taken yet
+// (a peer that leaves more is dropped). A flood from one peer then only slows that peer.
+constexpr int kRequestsInFlight = 4;
+constexpr std::size_t kUnsentBytes = 512 * 1024;
 
 OxtMessage MakeMessage(int number, std::span<const std::uint8_t> body)
 {
@@ -75,7 +86,9 @@ struct StandinServer::Impl : ServerOutbox {
     void Attach(int fd, DWORD thread)
     {
         auto socket =
-            std::make_unique<COxtSocket>(key, 128, OXT_FLAG_AES, 0, true, kOxtMaxPartSize);
+            std::make_unique<KeyedSocket>(key, 128, OXT_FLAG_AES, 0, true, kOxtMaxPartSize);
+        socket->SetDeliveryLimit(kRequestsInFlight);
+        socket->SetSendQueueLimit(kUnsentBytes);
         if (!socket->Attach(fd, 0, thread, OXT_MODE_ACCEPT, {}, 0, nullptr, 0))
             return;
         const ClientId id = socket->GetConnectionId();
@@ -169,16 +182,33 @@ void StandinServer::Stop()
 
 void StandinServer::Accept()
 {
+    bool outOfDescriptors = false;
     for (;;) {
-        pollfd p[2] = {{m_listenFd, POLLIN, 0}, {m_stop.Fd(), POLLIN, 0}};
+        pollfd stop{m_stop.Fd(), POLLIN, 0};
+        if (outOfDescriptors && ::poll(&stop, 1, kAcceptBackoffMs) != 0)
+            return;
+        pollfd p[2] = {{m_listenFd, POLLIN, 0}, stop};
         if (::poll(p, 2, -1) < 0 || (p[1].revents & POLLIN) != 0)
             return;
         if ((p[0].revents & POLLIN) == 0)
             continue;
-        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0)
+        const int fd = m_acceptCall ? m_acceptCall(m_listenFd)
+                                    : ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) {
+            outOfDescriptors = false;
             plat::PostThreadOwned(m_serverThread, kMsgAccepted, static_cast<WPARAM>(fd), 0,
                                   CloseAccepted);
+            continue;
+        }
+        const bool limit =
+            errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
+        if (limit && !outOfDescriptors) {
+            // The daily log may have no descriptor to open either.
+            const char* why = std::strerror(errno);
+            std::fprintf(stderr, "standin-server: accept: %s; new connections wait\n", why);
+            OxtLogWrite("accept: %s; new connections wait while the ones there are served", why);
+        }
+        outOfDescriptors = limit;
     }
 }
 
@@ -199,6 +229,8 @@ void StandinServer::Serve()
             const auto* info = plat::FromParam<OxtDeliveryInfo>(msg.wParam);
             const auto* message = plat::FromParam<OxtMessage>(msg.lParam);
             m_impl->Received(*info, *message);
+            if (COxtSocket* socket = m_impl->Find(info->connectionId))
+                socket->MessageHandled(*info);
             OxtFreeNotify(msg.wParam, msg.lParam);
         } else {
             plat::DiscardMessage(msg);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -27,6 +28,10 @@ public:
     int Port() const { return m_port; }
     // Closes every connection and ends both threads; safe to call twice.
     void Stop();
+    // What takes a connection off the listening socket: accept4 unless a test stands in for it
+    // (to run out of descriptors without running the whole process out). Set before Start.
+    using AcceptCall = std::function<int(int listenFd)>;
+    void SetAcceptCall(AcceptCall call) { m_acceptCall = std::move(call); }
 
 private:
     struct Impl;
@@ -34,6 +39,7 @@ private:
     void Serve();
 
     std::unique_ptr<Impl> m_impl;
+    AcceptCall m_acceptCall;
     int m_listenFd = -1;
     int m_port = 0;
     plat::Event m_stop{plat::EventReset::Manual};

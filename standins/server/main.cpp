@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "net/OxtLog.h"
 #include "platform/core/DeploymentSettings.h"
 #include "standins/server/ServerOptionsParse.h"
 #include "standins/server/StandinServer.h"
@@ -31,6 +32,8 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    // The daily log in the program's folder: the acceptor's troubles and the rules' refusals.
+    OxtLogInit("StandinServer", 0);
     line->options.makeGame = srv::MakeGameTables(line->game);
     srv::StandinServer server(line->options, settings.connectionKey);
     if (!server.Start(line->port)) {
@@ -42,5 +45,6 @@ int main(int argc, char** argv)
     int signal = 0;
     sigwait(&stopSignals, &signal);
     server.Stop();
+    OxtLogClose();
     return 0;
 }

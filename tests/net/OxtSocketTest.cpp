@@ -50,7 +50,7 @@ public:
         std::lock_guard lock(peer->replyLock);
         if (body)
             *body = BodyOf(peer->reply);
-        return peer->replyEvent.TryAcquire() && peer->replyId == id;
+        return peer->replyId == id;
     }
 };
 
@@ -412,6 +412,49 @@ TEST_F(COxtSocketLoopback, WaitZeroAndCloseDuringAWaitReturnAtOnce)
     m_client->Close();
     asking.join();
     EXPECT_EQ(result, 0); // failed as timed out, long before its minute
+}
+
+// A request first watches for its reply awake, then sleeps on the reply event: a reply that comes
+// only once it sleeps must wake it, round after round, with the event reset in between.
+TEST_F(COxtSocketLoopback, AReplyAfterTheRequestSleepsWakesIt)
+{
+    class Client : public COxtSocket
+    {
+    public:
+        Client()
+            : COxtSocket(kKey, 128, OXT_FLAG_AES, 0, true, 4000)
+        {
+        }
+        bool Asleep()
+        {
+            const PeerPtr peer = GetFirstPeer();
+            if (!peer)
+                return false;
+            std::lock_guard lock(peer->replyLock);
+            return peer->waiterAsleep;
+        }
+    };
+    Client client;
+    oxttest::ServingPeer server(m_listener, [&](COxtSocket& s, const oxttest::Notify& n) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!client.Asleep() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        s.Reply(static_cast<std::int32_t>(n.info.messageId),
+                MakeMessage(10, {static_cast<std::uint8_t>(n.message.head.Number())}));
+    });
+    plat::EnsureMessageQueue();
+    ASSERT_TRUE(client.Connect("127.0.0.1", m_listener.Port(), 5, 0, GetCurrentThreadId(),
+                               OXT_MODE_HELLO, {}, 0));
+    ASSERT_TRUE(server.Attached());
+    for (std::uint8_t round = 1; round <= 3; ++round) {
+        OxtDeliveryInfo send;
+        send.replyExpected = 1;
+        OxtMessage reply;
+        int timedOut = 0;
+        ASSERT_TRUE(client.Request(send, MakeMessage(round, {}), &reply, &timedOut, 5000));
+        EXPECT_EQ(BodyOf(reply), (std::vector<std::uint8_t>{round}));
+    }
+    client.Close();
 }
 
 // A reply that comes after its request gave up must neither answer the next request nor make

@@ -1,10 +1,15 @@
 #include "platform/core/DeploymentSettings.h"
 
+#include <chrono>
+#include <cstring>
+#include <future>
 #include <latch>
 #include <thread>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/platform/core/TempDir.h"
 
@@ -101,6 +106,31 @@ TEST(DeploymentSettings, ReadsKeysAndRefusesBadFiles)
             EXPECT_EQ(s.hallKey[0], 0xF0);
             EXPECT_EQ(s.hallWebRoot, "http://h/");
         }
+    }
+}
+
+TEST(DeploymentSettings, RefusesWhatIsNotARegularFileWithoutWaiting)
+{
+    TempDir dir;
+    const std::string fifo = dir.File("fifo.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = dir.File("folder.ini");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& path : {fifo, folder, std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        plat::DeploymentSettings s;
+        auto load =
+            std::async(std::launch::async, [&] { return plat::LoadDeploymentSettings(path, s); });
+        if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Let a reader stuck in open() go before failing.
+            const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            load.wait();
+            ::close(writer);
+            FAIL() << "loading did not return";
+        }
+        const SettingsResult result = load.get();
+        EXPECT_EQ(result, SettingsResult::NotRegular);
+        EXPECT_EQ(std::strstr(plat::DescribeSettingsResult(result), "read by others"), nullptr);
     }
 }
 

@@ -1,10 +1,17 @@
 #include "standins/server/StandinServer.h"
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include "framework/GameConnection.h"
 #include "platform/core/MessageQueue.h"
@@ -241,6 +248,108 @@ TEST_F(StandinServerTest, ClosedConnectionFailsWith1031)
     GameReply reply;
     EXPECT_FALSE(client.Request(text, 201130, {}, reply, 1));
     EXPECT_EQ(reply.code, 1031);
+}
+
+TEST_F(StandinServerTest, APeerWithoutTheKeyIsDropped)
+{
+    std::vector<std::uint8_t> wrongKey(16);
+    plat::FillRandom(wrongKey);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> key;
+        std::uint32_t encrypt;
+        std::uint32_t compress;
+    };
+    const Case cases[] = {
+        {"both layers off", oxttest::kKey, 0, 0},
+        {"compressed, not enciphered", oxttest::kKey, 0, OXT_FLAG_ZLIB},
+        {"another key", wrongKey, OXT_FLAG_AES, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        COxtSocket peer(c.key, 128, c.encrypt, c.compress, true, 4000);
+        ASSERT_TRUE(peer.Connect("127.0.0.1", server.Port(), 5, 0, GetCurrentThreadId(),
+                                 OXT_MODE_HELLO, {}, 0));
+        OxtDeliveryInfo send;
+        int timedOut = 0;
+        ASSERT_TRUE(peer.Request(send, oxttest::MakeMessage(200110, srvtest::EnterBody(7001, 5, 1)),
+                                 nullptr, &timedOut, 0));
+        // The server hangs up; nothing else comes. Earlier connections' messages are passed over.
+        std::optional<oxttest::Notify> n;
+        do
+            n = oxttest::NextNotify();
+        while (n && n->info.connectionId != peer.GetConnectionId());
+        ASSERT_TRUE(n);
+        EXPECT_EQ(n->message.head.Number(), static_cast<std::uint32_t>(OXT_MSG_CLOSED));
+        peer.Close();
+    }
+    // Nobody entered, and a keyed client is served as before.
+    std::string text;
+    ASSERT_TRUE(client.EnterGame(text)) << text;
+}
+
+bool VersionAnswered(CGameConnection& client)
+{
+    std::string text;
+    int major = 0;
+    int minor = 0;
+    return client.CheckVersion(text, major, minor);
+}
+
+TEST(StandinServerAccept, OutOfDescriptorsItBacksOffAndServesTheConnectionsThere)
+{
+    plat::EnsureMessageQueue();
+    std::mutex lock;
+    std::condition_variable refused;
+    bool exhausted = false;
+    int refusals = 0;
+    srv::StandinServer server({}, TestKey());
+    server.SetAcceptCall([&](int fd) {
+        std::lock_guard guard(lock);
+        if (!exhausted)
+            return ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+        ++refusals;
+        refused.notify_all();
+        errno = EMFILE;
+        return -1;
+    });
+    ASSERT_TRUE(server.Start(0));
+    const auto connect = [&](CGameConnection& client, TestGameHost& host) {
+        client.SetApp(&host);
+        client.SetNotifyThread(GetCurrentThreadId());
+        int why = 0;
+        return client.Init(TestKey()) && client.Connect("", "127.0.0.1", server.Port(), why);
+    };
+    TestGameHost host;
+    CGameConnection there;
+    ASSERT_TRUE(connect(there, host));
+    ASSERT_TRUE(VersionAnswered(there));
+
+    // A new connection waits in the backlog while no descriptor is left for it.
+    {
+        std::lock_guard guard(lock);
+        exhausted = true;
+    }
+    TestGameHost freshHost;
+    CGameConnection fresh;
+    ASSERT_TRUE(connect(fresh, freshHost));
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(
+            refused.wait_for(guard, std::chrono::seconds(10), [&] { return refusals > 0; }));
+    }
+    // How often the acceptor tries over a stretch of time is what is measured: a plain wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(VersionAnswered(there));
+    {
+        std::lock_guard guard(lock);
+        EXPECT_LE(refusals, 12) << "the acceptor spins";
+        exhausted = false;
+    }
+    EXPECT_TRUE(VersionAnswered(fresh));
+    there.Close();
+    fresh.Close();
+    server.Stop();
 }
 
 } // namespace
