@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/ClientViews.h"
+#include "client/ExitAnswer.h"
 #include "client/GameState.h"
 #include "framework/RoomState.h"
 #include "net/OxtLog.h"
@@ -334,10 +335,9 @@ void CServerNotify::OnExitReply(Body body)
 {
     using L = msg::ExitReplyNotice;
     const fw::RoomState& room = m_client->GameRoom();
-    Chat(Format(" <c=%d>%s%s%s的退出请求 \r\n", kNoticeColour,
-                Name(room.GetPlayerName(I32(body, L::kAnswerer))).c_str(),
-                I32(body, L::kAgreed) != 0 ? "答应" : "拒绝",
-                Name(room.GetPlayerName(I32(body, L::kRequester))).c_str()));
+    Chat(client::ExitReplyLine(Name(room.GetPlayerName(I32(body, L::kAnswerer))),
+                               I32(body, L::kAgreed),
+                               Name(room.GetPlayerName(I32(body, L::kRequester)))));
 }
 
 void CServerNotify::OnCardsExposed(Body body)

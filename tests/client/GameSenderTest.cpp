@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/ExitAnswer.h"
 #include "client/GameState.h"
 #include "rules/CardRules.h"
 #include "rules/Cards.h"
@@ -245,6 +246,26 @@ TEST_F(Sender, TimeoutsAndTheCallOfAPlayerWithoutARecord)
     EXPECT_TRUE(sender.sent.empty());
     EXPECT_TRUE(sender.CallPlayer(5002));
     EXPECT_EQ(Last().type, 201200);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(AnswerExitRequest, WritesTheChatLineOnlyOnceTheAnswerWentOut)
+{
+    clienttest::RecordingClient client;
+    RecordingSender sender;
+    sender.SetApp(&client.host);
+    sender.answer.reset(); // not connected
+    EXPECT_FALSE(client::AnswerExitRequest(sender, client, 5002, 1));
+    EXPECT_EQ(sender.sent.size(), 1u);
+    EXPECT_TRUE(client.events.empty());
+    sender.answer = GameReply{10, {}};
+    EXPECT_TRUE(client::AnswerExitRequest(sender, client, 5002, 0));
+    EXPECT_EQ(sender.sent.back().type, 400007);
+    EXPECT_EQ(client.events, clienttest::Events{"chat  <c=2906200>alice拒绝bob的退出请求 \r\n"});
 }
 
 } // namespace
