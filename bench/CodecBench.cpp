@@ -1,7 +1,8 @@
 // The game's codec settings (cipher on, compression off) against the raw cipher and a plain copy
-// of the same bytes; the goal is the codec within 1.5x of raw AES-128-ECB. Encode and Decode each
-// refill the buffer with one copy per message; RoundTrip encodes and decodes the same buffer, so
-// it holds the codec alone and compares with RawAesRoundTrip.
+// of the same bytes; the goal is the codec within 1.5x of raw AES-128-ECB: Encode against
+// RawAesEcb/encrypt, Decode against RawAesEcb/decrypt. Encode and Decode each refill the buffer
+// with one copy per message; RoundTrip encodes and decodes the same buffer, so it holds the codec
+// alone and compares with RawAesRoundTrip.
 #include <algorithm>
 #include <cstring>
 #include <span>
@@ -124,13 +125,14 @@ void RawAesRoundTrip(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * state.range(0)));
 }
 
-void RawAesEcb(benchmark::State& state)
+// One direction of the cipher alone: encrypt is the baseline of Encode, decrypt of Decode.
+void RawAesEcb(benchmark::State& state, bool encrypt)
 {
     std::vector<std::uint8_t> in(static_cast<std::size_t>(state.range(0)) / 16 * 16 + 16, 0x42);
     std::vector<std::uint8_t> out(in.size());
-    const Ctx encrypt(true);
+    const Ctx ctx(encrypt);
     for (auto _ : state) {
-        encrypt.Run(in, out);
+        ctx.Run(in, out);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -156,6 +158,7 @@ void Memcpy(benchmark::State& state)
 BENCHMARK(Encode)->Arg(4 << 10)->Arg(64 << 10);
 BENCHMARK(Decode)->Arg(4 << 10)->Arg(64 << 10);
 BENCHMARK(RoundTrip)->Arg(4 << 10)->Arg(64 << 10);
-BENCHMARK(RawAesEcb)->Arg(4 << 10)->Arg(64 << 10);
+BENCHMARK_CAPTURE(RawAesEcb, encrypt, true)->Arg(4 << 10)->Arg(64 << 10);
+BENCHMARK_CAPTURE(RawAesEcb, decrypt, false)->Arg(4 << 10)->Arg(64 << 10);
 BENCHMARK(RawAesRoundTrip)->Arg(4 << 10)->Arg(64 << 10);
 BENCHMARK(Memcpy)->Arg(4 << 10)->Arg(64 << 10);

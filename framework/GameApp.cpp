@@ -340,12 +340,6 @@ std::string CGameApp::GetMachineId() const
     return fw::GetMachineUniqueId();
 }
 
-int CGameApp::GetValidChair() const
-{
-    const int chair = m_room.GetMyChair();
-    return chair >= 0 && chair < fw::RoomState::kSeats ? chair : -1;
-}
-
 CGameFrameWnd* CGameApp::GetMainFrame() const
 {
     return dynamic_cast<CGameFrameWnd*>(plat::Wnd::FromHandle(plat::GetMainWindow()));

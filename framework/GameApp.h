@@ -117,8 +117,6 @@ public:
     fw::RoomState& Room() { return m_room; }
     const fw::RoomState& Room() const { return m_room; }
     int GetMyChair() const { return m_room.GetMyChair(); }
-    // The own chair when it is a seat (0-7); -1 otherwise.
-    int GetValidChair() const;
     int GetUserId() const { return m_room.GetUserId(); }
     const std::string& GetShortName() const { return m_shortName; }
     std::string GetGameIniPath() const;
@@ -160,6 +158,9 @@ protected:
     void LaunchProgram(const std::string& program, const std::string& arguments);
 
 private:
+    // The silver questions: sign -1 for too little (limit - carried), 1 for too much.
+    void AskSilver(std::span<const std::uint8_t> reply, const char* noCofferText,
+                   const char* format, int sign);
     BOOL ReadHallCommandLine();
     void RegisterHall();
 

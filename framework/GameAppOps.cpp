@@ -240,43 +240,35 @@ bool SilverOfReply(std::span<const std::uint8_t> reply, int& carried, int& limit
 
 void CGameApp::AskTooLittleSilver(std::span<const std::uint8_t> reply)
 {
-    int carried = 0;
-    int minimum = 0;
-    if (!SilverOfReply(reply, carried, minimum))
-        return;
-    if (!CanUseCoffer()) {
-        ShowMessage("客官您的银子不够啦，取点银子再来吧！", "确定", "取消", 10, 65, 0, 0, FALSE,
-                    FALSE);
-        return;
-    }
-    int seconds = 10;
-    const std::string text =
-        Format("本房间最少需携带银子%d两\r\n您只携带了%d两\r\n仍少了%d两,是否从保险箱划银？",
-               minimum, carried, minimum - carried);
-    if (ShowMessageModal(text, "确定", "取消", seconds, 33) == 1) {
-        if (CGameFrameWnd* frame = GetMainFrame())
-            frame->AdjustSilverTo(minimum);
-    }
+    AskSilver(reply, "客官您的银子不够啦，取点银子再来吧！",
+              "本房间最少需携带银子%d两\r\n您只携带了%d两\r\n仍少了%d两,是否从保险箱划银？", -1);
 }
 
 void CGameApp::AskTooMuchSilver(std::span<const std::uint8_t> reply)
 {
+    AskSilver(reply, "客官，您的银子也太多了，快去存起来吧！",
+              "本房间最多可携带银子%d两\r\n您携带了%d两\r\n仍超了%d两,是否将银子存入保险箱？", 1);
+}
+
+void CGameApp::AskSilver(std::span<const std::uint8_t> reply, const char* noCofferText,
+                         const char* format, int sign)
+{
     int carried = 0;
-    int maximum = 0;
-    if (!SilverOfReply(reply, carried, maximum))
+    int limit = 0;
+    if (!SilverOfReply(reply, carried, limit))
         return;
+    // Without a coffer to turn to, the notice ends the client (a modeless box).
     if (!CanUseCoffer()) {
-        ShowMessage("客官，您的银子也太多了，快去存起来吧！", "确定", "取消", 10, 65, 0, 0, FALSE,
-                    FALSE);
+        ShowMessage(noCofferText, "确定", "取消", 10, 65, 0, 0, FALSE, FALSE);
         return;
     }
     int seconds = 10;
-    const std::string text =
-        Format("本房间最多可携带银子%d两\r\n您携带了%d两\r\n仍超了%d两,是否将银子存入保险箱？",
-               maximum, carried, carried - maximum);
+    // The difference is always counted as a positive amount: limit - carried, or the reverse.
+    const int difference = sign < 0 ? limit - carried : carried - limit;
+    const std::string text = Format(format, limit, carried, difference);
     if (ShowMessageModal(text, "确定", "取消", seconds, 33) == 1) {
         if (CGameFrameWnd* frame = GetMainFrame())
-            frame->AdjustSilverTo(maximum);
+            frame->AdjustSilverTo(limit);
     }
 }
 

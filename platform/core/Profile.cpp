@@ -134,8 +134,14 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     const auto data = ReadFile(plat::ResolveNoCase(file));
     if (!data)
         return std::string(Trim(defaultValue));
+    return GetProfileStringFromText(section, key, defaultValue, *data);
+}
+
+std::string GetProfileStringFromText(std::string_view section, std::string_view key,
+                                     std::string_view defaultValue, std::string_view text)
+{
     bool inSection = false;
-    for (const Line& line : SplitLines(*data)) {
+    for (const Line& line : SplitLines(text)) {
         if (const auto name = SectionOf(line.text)) {
             if (inSection)
                 break;

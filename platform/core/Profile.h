@@ -12,6 +12,10 @@
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, std::string_view file);
 
+// The same lookup in a settings file's bytes already in memory (a file read once at load).
+std::string GetProfileStringFromText(std::string_view section, std::string_view key,
+                                     std::string_view defaultValue, std::string_view text);
+
 // Decimal with an optional sign, or hexadecimal after "0x"; a value that is no number gives 0,
 // an empty or missing one the default.
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue,

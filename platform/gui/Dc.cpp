@@ -7,13 +7,12 @@
 #include <QPainter>
 
 #include "platform/gui/Font.h"
+#include "platform/gui/PixelLoops.h"
 
 namespace plat
 {
 namespace
 {
-
-constexpr std::uint32_t kOpaque = 0xFF000000u;
 
 QColor ToQColor(COLORREF c)
 {
@@ -209,10 +208,9 @@ void Dc::FillSolidRect(const RECT& r, COLORREF c)
     if (d.IsEmpty())
         return;
     const std::uint32_t v = ToQRgb(c);
-    for (int y = d.top; y < d.bottom; ++y) {
-        std::uint32_t* row = Row(y);
-        std::fill(row + d.left, row + d.right, v);
-    }
+    const PixelLoops& loops = Pixels();
+    for (int y = d.top; y < d.bottom; ++y)
+        loops.fill(Row(y) + d.left, d.Width(), v);
 }
 
 void Dc::FrameRect(const RECT& r, COLORREF c)
@@ -366,11 +364,24 @@ const std::uint32_t* SrcRow(const QImage& image, int y, int x)
     return reinterpret_cast<const std::uint32_t*>(image.constScanLine(y)) + x;
 }
 
-// A mask pixel counts as white when it is bright; masks are black and white.
-bool IsWhite(std::uint32_t p)
+// A source that is the target itself is read from a copy, so a copy reads the original pixels
+// and the loops never see overlapping rows.
+class Unshared
 {
-    return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) >= 384;
-}
+public:
+    Unshared(const QImage& source, const QImage* target)
+        : m_copy(&source == target ? source.copy() : QImage())
+        , m_image(&source == target ? m_copy : source)
+    {
+    }
+    Unshared(const Unshared&) = delete;
+    Unshared& operator=(const Unshared&) = delete;
+    const QImage& Image() const { return m_image; }
+
+private:
+    const QImage m_copy;
+    const QImage& m_image;
+};
 
 } // namespace
 
@@ -380,32 +391,15 @@ void Dc::CopyFrom(const QImage& srcImage, POINT srcOrigin, int x, int y, int w, 
     const CopyArea a = ClipCopy(srcImage, srcOrigin, x, y, w, h, sx, sy);
     if (a.dst.IsEmpty())
         return;
-    const bool same = &srcImage == m_target;
-    const QImage copy = same ? srcImage.copy() : QImage(); // overlapping copies read the original
-    const QImage& src = same ? copy : srcImage;
+    const Unshared src(srcImage, m_target);
+    const PixelLoops& loops = Pixels();
+    auto* const loop = rop == Rop::SrcAnd      ? loops.andRow
+                       : rop == Rop::SrcPaint  ? loops.orRow
+                       : rop == Rop::SrcInvert ? loops.xorRow
+                                               : loops.copy;
     const int n = a.dst.Width();
-    for (int row = a.dst.top; row < a.dst.bottom; ++row) {
-        const std::uint32_t* s = SrcRow(src, row + a.dy, a.dst.left + a.dx);
-        std::uint32_t* t = Row(row) + a.dst.left;
-        switch (rop) {
-        case Rop::SrcCopy:
-            for (int i = 0; i < n; ++i)
-                t[i] = s[i] | kOpaque;
-            break;
-        case Rop::SrcAnd:
-            for (int i = 0; i < n; ++i)
-                t[i] = (t[i] & s[i]) | kOpaque;
-            break;
-        case Rop::SrcPaint:
-            for (int i = 0; i < n; ++i)
-                t[i] = t[i] | s[i] | kOpaque;
-            break;
-        case Rop::SrcInvert:
-            for (int i = 0; i < n; ++i)
-                t[i] = (t[i] ^ s[i]) | kOpaque;
-            break;
-        }
-    }
+    for (int row = a.dst.top; row < a.dst.bottom; ++row)
+        loop(Row(row) + a.dst.left, SrcRow(src.Image(), row + a.dy, a.dst.left + a.dx), n);
 }
 
 void Dc::KeyedFrom(const QImage& src, POINT srcOrigin, int x, int y, int w, int h, int sx, int sy,
@@ -414,20 +408,13 @@ void Dc::KeyedFrom(const QImage& src, POINT srcOrigin, int x, int y, int w, int 
     const CopyArea a = ClipCopy(src, srcOrigin, x, y, w, h, sx, sy);
     if (a.dst.IsEmpty())
         return;
-    const bool same = &src == m_target;
-    const QImage copy = same ? src.copy() : QImage(); // overlapping copies read the original
-    const QImage& from = same ? copy : src;
-    const std::uint32_t k = ToQRgb(key) & 0xFFFFFF;
+    const Unshared from(src, m_target);
+    const std::uint32_t k = ToQRgb(key); // the key in the image's pixel order
+    const PixelLoops& loops = Pixels();
     const int n = a.dst.Width();
-    for (int row = a.dst.top; row < a.dst.bottom; ++row) {
-        // Distinct rows, so the compiler may vectorise the select without a run-time check.
-        const std::uint32_t* __restrict s = SrcRow(from, row + a.dy, a.dst.left + a.dx);
-        std::uint32_t* __restrict t = Row(row) + a.dst.left;
-        for (int i = 0; i < n; ++i) {
-            const std::uint32_t p = s[i] & 0xFFFFFF;
-            t[i] = p == k ? t[i] : (p | kOpaque);
-        }
-    }
+    for (int row = a.dst.top; row < a.dst.bottom; ++row)
+        loops.keyed(Row(row) + a.dst.left, SrcRow(from.Image(), row + a.dy, a.dst.left + a.dx), n,
+                    k);
 }
 
 void Dc::MaskedFrom(const QImage& src, POINT srcOrigin, const QImage& mask, POINT maskOrigin, int x,
@@ -438,15 +425,13 @@ void Dc::MaskedFrom(const QImage& src, POINT srcOrigin, const QImage& mask, POIN
     a.dst = IntersectRects(a.dst, m.dst);
     if (a.dst.IsEmpty())
         return;
+    const Unshared from(src, m_target);
+    const Unshared through(mask, m_target);
+    const PixelLoops& loops = Pixels();
     const int n = a.dst.Width();
-    for (int row = a.dst.top; row < a.dst.bottom; ++row) {
-        const std::uint32_t* s = SrcRow(src, row + a.dy, a.dst.left + a.dx);
-        const std::uint32_t* k = SrcRow(mask, row + m.dy, a.dst.left + m.dx);
-        std::uint32_t* t = Row(row) + a.dst.left;
-        for (int i = 0; i < n; ++i)
-            if (!IsWhite(k[i]))
-                t[i] = s[i] | kOpaque;
-    }
+    for (int row = a.dst.top; row < a.dst.bottom; ++row)
+        loops.masked(Row(row) + a.dst.left, SrcRow(from.Image(), row + a.dy, a.dst.left + a.dx),
+                     SrcRow(through.Image(), row + m.dy, a.dst.left + m.dx), n);
 }
 
 void Dc::KeyedBlt(int x, int y, int w, int h, const Dc& src, int sx, int sy, COLORREF key)
@@ -475,18 +460,19 @@ void Dc::Tile(const RECT& r, const Bitmap& tile)
     const RECT d = DeviceRect(r);
     if (d.IsEmpty() || tile.IsNull())
         return;
+    const Unshared from(tile.Image(), m_target);
     const int tw = tile.Width(), th = tile.Height();
     auto mod = [](int v, int m) { return ((v % m) + m) % m; };
+    const PixelLoops& loops = Pixels();
     for (int row = d.top; row < d.bottom; ++row) {
         const int ly = row - m_origin.y;
-        const std::uint32_t* s = SrcRow(tile.Image(), mod(ly, th), 0);
+        const std::uint32_t* s = SrcRow(from.Image(), mod(ly, th), 0);
         std::uint32_t* t = Row(row);
         int x = d.left;
         while (x < d.right) {
             const int bx = mod(x - m_origin.x, tw);
             const int n = std::min(tw - bx, d.right - x);
-            for (int i = 0; i < n; ++i)
-                t[x + i] = s[bx + i] | kOpaque;
+            loops.copy(t + x, s + bx, n);
             x += n;
         }
     }

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -18,9 +20,13 @@ namespace
 constexpr COLORREF kFaceColour = RGB(240, 240, 240);
 constexpr std::size_t kMaxValue = 259;
 
+// A skin.ini is a few hundred bytes; anything far larger is no skin of ours.
+constexpr std::uintmax_t kMaxIniBytes = 1 << 20;
+
 struct SkinState {
-    std::string ini;    // "" = no skin
-    std::string folder; // with '/'
+    std::string ini;     // "" = no skin
+    std::string iniText; // read once at load: every paint asks for colours
+    std::string folder;  // with '/'
     std::map<plat::WindowHandle, QImage> backgrounds;
     std::set<plat::WindowHandle> erasedDialogs;
     std::set<plat::WindowHandle> excluded;
@@ -47,7 +53,7 @@ std::string ReadValue(std::string_view section, std::string_view key)
 {
     if (State().ini.empty())
         return {};
-    std::string v = Trim(GetPrivateProfileString(section, key, "", State().ini));
+    std::string v = Trim(GetProfileStringFromText(section, key, "", State().iniText));
     if (v.size() > kMaxValue)
         v.resize(kMaxValue);
     return v;
@@ -89,10 +95,16 @@ int Load(std::string_view skinIni)
     SkinUnload();
     const std::string path = plat::ResolveNoCase(skinIni);
     std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec))
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec) ||
+        std::filesystem::file_size(path, ec) > kMaxIniBytes || ec)
+        return 0;
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof())
         return 0;
     SkinState& s = State();
     s.ini = path;
+    s.iniText = std::move(text);
     s.folder = std::filesystem::path(path).parent_path().string() + "/";
     return 1;
 }
@@ -115,6 +127,7 @@ void SkinUnload()
 {
     SkinState& s = State();
     s.ini.clear();
+    s.iniText.clear();
     s.folder.clear();
     s.dialogBackground = plat::Bitmap();
     s.dialogBackgroundRead = false;

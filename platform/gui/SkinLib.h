@@ -19,8 +19,8 @@
 //   [BitmapResource] DialogBK=<file>  tiled behind dialogs that asked for the skin's erase
 //   [SkinColors] Color<n>=r g b       colour n; Color2 is the dialog background
 
-// Loads the skin (flags are passed through and not used). 1 when the skin.ini exists, else 0
-// (the program then runs unskinned).
+// Loads the skin, reading its skin.ini once (flags are passed through and not used). 1 when the
+// skin.ini exists and is at most 1 MiB, else 0 (the program then runs unskinned).
 int SkinLoad(std::string_view skinIni, int flags);
 // Switches to another skin and redraws every window of the program. Same result as SkinLoad.
 int SkinSwitch(std::string_view skinIni, int flags);

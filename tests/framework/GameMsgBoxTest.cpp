@@ -1,5 +1,8 @@
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@
 #include "framework/GameMsgBoxDlg.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/WindowHandle.h"
+#include "platform/gui/Sound.h"
 #include "platform/gui/UiPump.h"
 
 namespace
@@ -256,4 +260,52 @@ TEST_F(GameMsgBoxTest, ANoticeBoxCannotBeCancelled)
     Key(*box, Qt::Key_Space);
     Drain();
     EXPECT_EQ(main.closes, 1);
+}
+
+namespace
+{
+
+// Counts the sounds that start.
+struct SoundCounter {
+    std::mutex m;
+    std::condition_variable cv;
+    int opens = 0;
+    bool WaitForOne()
+    {
+        std::unique_lock lock(m);
+        return cv.wait_for(lock, std::chrono::seconds(5), [&] { return opens > 0; });
+    }
+};
+
+class CountingSink : public plat::SoundSink
+{
+public:
+    explicit CountingSink(SoundCounter& counter)
+        : m_counter(counter)
+    {
+    }
+    bool Open(unsigned, unsigned) override
+    {
+        std::lock_guard lock(m_counter.m);
+        ++m_counter.opens;
+        m_counter.cv.notify_all();
+        return true;
+    }
+    bool Write(const std::int16_t*, std::size_t) override { return true; }
+    void Drain() override {}
+
+private:
+    SoundCounter& m_counter;
+};
+
+} // namespace
+
+TEST_F(GameMsgBoxTest, EveryBoxPlaysItsSound)
+{
+    SoundCounter counter;
+    plat::SetSoundSinkFactory([&] { return std::make_unique<CountingSink>(counter); });
+    fw::MsgBoxArgs args{.text = "x", .style = 65};
+    RunModal(args, [](CGameMsgBoxModalDlg& box) { box.EndDialog(IDOK); });
+    EXPECT_TRUE(counter.WaitForOne());
+    plat::SetSoundSinkFactory({});
 }

@@ -1,5 +1,6 @@
 #include "platform/core/Hold.h"
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -7,6 +8,8 @@
 #include <poll.h>
 
 #include "platform/core/MessageQueue.h"
+#include "platform/core/Tick.h"
+#include "platform/core/Timer.h"
 #include "tests/platform/core/MessageTestUtil.h"
 
 namespace
@@ -63,6 +66,83 @@ TEST(Hold, PlainWaitTimesOutAndHoldsNest)
         EXPECT_TRUE(plat::IsHeld());
     }
     EXPECT_FALSE(plat::IsHeld());
+}
+
+} // namespace
+
+namespace
+{
+
+// A window that runs during holds gets its posts, its sends from other threads and its timers
+// while the thread is held; another window's wait until the hold ends, and the held loop is not
+// woken again for them.
+TEST(Hold, OnlyWindowsThatRunDuringHoldsGetWorkWhileHeld)
+{
+    std::atomic<DWORD> now{1000};
+    plat::SetTickSource([&] { return now.load(); });
+    plat::EnsureMessageQueue();
+    Recorder waitWindow, frame;
+    plat::ReceiverHandle waitHandle(&waitWindow), frameHandle(&frame);
+    ASSERT_TRUE(plat::SetRunsDuringHolds(waitHandle.Get(), true));
+    SetTimer(waitHandle.Get(), 1, 10);
+    SetTimer(frameHandle.Get(), 2, 10);
+    now += 50; // both timers are due
+
+    plat::Event reply(plat::EventReset::Manual);
+    std::atomic<bool> stray{false};
+    plat::SetHoldWaiter([&](std::span<plat::Event* const> events, DWORD) {
+        std::thread hall([&] {
+            for (WPARAM i = 1; i <= 20; ++i) {
+                PostMessage(waitHandle.Get(), WM_USER, i, 0);
+                PostMessage(frameHandle.Get(), WM_USER, i, 0);
+            }
+            // The sender waits for the held thread: only the window that runs during holds
+            // can answer it.
+            SendMessage(waitHandle.Get(), WM_USER + 1, 0, 0);
+            reply.Set();
+        });
+        int which = plat::kWaitTimeout;
+        while (which == plat::kWaitTimeout) {
+            plat::ProcessReadyMessages(nullptr);
+            which = plat::WaitForAny(events, 10);
+        }
+        hall.join();
+        plat::ProcessReadyMessages(nullptr);
+        // Nothing the held loop may run is left, so nothing wakes it.
+        pollfd p{plat::QueueWakeFd(), POLLIN, 0};
+        stray = poll(&p, 1, 0) == 1;
+        return which;
+    });
+    plat::Event* events[] = {&reply};
+    EXPECT_EQ(plat::WaitWithHold(events, 10000), 0);
+    plat::SetHoldWaiter({});
+    EXPECT_FALSE(stray);
+    EXPECT_EQ(waitWindow.Count(), 22u) << "20 posts, the send and one timer";
+    EXPECT_EQ(frame.Count(), 0u);
+
+    plat::ProcessReadyMessages(nullptr);
+    EXPECT_EQ(frame.Count(), 21u) << "after the hold: its 20 posts and its timer";
+    plat::SetTickSource({});
+}
+
+TEST(Hold, TheMainWindowsEndAsksTheLoopToQuit)
+{
+    Recorder window, other;
+    plat::ReceiverHandle main(&window), second(&other);
+    ASSERT_TRUE(plat::SetMainWindow(main.Get()));
+    EXPECT_EQ(plat::GetMainWindow(), main.Get());
+    std::thread([&] {
+        EXPECT_FALSE(plat::SetMainWindow(second.Get())) << "not its thread's";
+    }).join();
+    second.Reset();
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) << "another window's end is no quit";
+    PostQuitMessage(5);
+    EXPECT_FALSE(GetMessage(&msg, 0, 0, 0));
+    main.Reset();
+    EXPECT_EQ(plat::GetMainWindow(), 0u);
+    EXPECT_FALSE(GetMessage(&msg, 0, 0, 0));
+    EXPECT_EQ(msg.wParam, 0u);
 }
 
 } // namespace

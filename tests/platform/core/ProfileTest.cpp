@@ -21,6 +21,8 @@ protected:
                                 "Neg=-12\r\n"
                                 "Junk=abc\r\n"
                                 "Empty=\r\n"
+                                "Quotes=\"\"\r\n"
+                                "Lone=\"\r\n"
                                 "Sound=2\r\n"
                                 "\r\n"
                                 "[Skin]\r\n"
@@ -40,6 +42,8 @@ TEST_F(ProfileTest, ReadsWithDefaultsCaseAndTrimming)
     } cases[] = {
         {"GAMESET", "sound", "1"},         // names without regard to case, first match wins
         {"GameSet", "Name", "  quoted  "}, // one pair of quotes goes, what is inside stays
+        {"GameSet", "Quotes", ""},         // only the pair: empty
+        {"GameSet", "Lone", "\""},         // one quote is no pair
         {"skin", "NAME", "blue"},          // a later section
         {"GameSet", "Missing", "dflt"},    // missing key
         {"Nowhere", "Sound", "dflt"},      // missing section

@@ -46,6 +46,19 @@ protected:
     plat::ReceiverHandle m_handle{&m_window};
 };
 
+TEST_F(TimerTest, OverdueTimersComeInTheOrderTheyFellDue)
+{
+    // The later one is set first, so the order cannot come from the list.
+    ASSERT_EQ(SetTimer(m_handle.Get(), 1, 50), 1u);
+    ASSERT_EQ(SetTimer(m_handle.Get(), 2, 20), 2u);
+    Advance(100);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 2u);
+    ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 1u);
+}
+
 TEST_F(TimerTest, DueTimerGivesOneMessageHoweverLate)
 {
     ASSERT_EQ(SetTimer(m_handle.Get(), 7, 100), 7u);

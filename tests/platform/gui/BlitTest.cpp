@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EachPixelIsa.h"
 #include "GuiTestApp.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Dc.h"
@@ -25,9 +26,17 @@ plat::Bitmap KeyedSource(COLORREF key)
     return b;
 }
 
+// The copies' tests run over the pixel loops of every instruction set.
+class BlitLoops : public plat_test::EachPixelIsa
+{
+};
+
 } // namespace
 
-TEST(Blit, KeyedCopyKeepsDestinationUnderKeyPixels)
+INSTANTIATE_TEST_SUITE_P(EachIsa, BlitLoops, ::testing::ValuesIn(plat::SupportedPixelIsas()),
+                         plat_test::PixelIsaName);
+
+TEST_P(BlitLoops, KeyedCopyKeepsDestinationUnderKeyPixels)
 {
     plat::Bitmap dst(6, 3, kBlue);
     plat::Dc d(dst);
@@ -41,7 +50,26 @@ TEST(Blit, KeyedCopyKeepsDestinationUnderKeyPixels)
     EXPECT_EQ(kMagenta, srcBitmap.GetPixel(1, 0)) << "the context copy leaves its source alone";
 }
 
-TEST(Blit, KeyedCopyWithinOneContextReadsTheOriginalPixels)
+TEST_P(BlitLoops, KeyedCopyComparesTheKeyInTheImagesPixelOrder)
+{
+    // Cyan keys, yellow pixels: the two swap into each other when red and blue are exchanged.
+    // The row is wide enough for whole vectors and a tail.
+    constexpr COLORREF kCyan = RGB(0, 255, 255);
+    constexpr COLORREF kYellow = RGB(255, 255, 0);
+    constexpr int kWidth = 37;
+    plat::Bitmap src(kWidth, 2, kCyan);
+    for (int x = 0; x < kWidth; x += 3)
+        src.SetPixel(x, 1, kYellow);
+    plat::Bitmap dst(kWidth, 2, kBlue);
+    plat::Dc d(dst);
+    TransparentBltDC(d, 0, 0, kWidth, 2, src, 0, 0, kCyan);
+    for (int x = 0; x < kWidth; ++x) {
+        EXPECT_EQ(kBlue, dst.GetPixel(x, 0)) << x;
+        EXPECT_EQ(x % 3 == 0 ? kYellow : kBlue, dst.GetPixel(x, 1)) << x;
+    }
+}
+
+TEST_P(BlitLoops, KeyedCopyWithinOneContextReadsTheOriginalPixels)
 {
     plat::Bitmap b = KeyedSource(kMagenta);
     plat::Dc d(b);
@@ -51,7 +79,7 @@ TEST(Blit, KeyedCopyWithinOneContextReadsTheOriginalPixels)
         EXPECT_EQ(row[x], b.GetPixel(x, 0)) << x;
 }
 
-TEST(Blit, KeyedBitmapCopyTurnsKeyPixelsOfTheBitmapBlack)
+TEST_P(BlitLoops, KeyedBitmapCopyTurnsKeyPixelsOfTheBitmapBlack)
 {
     plat::Bitmap dst(4, 1, kBlue);
     plat::Dc d(dst);
@@ -71,7 +99,7 @@ TEST(Blit, KeyedBitmapCopyTurnsKeyPixelsOfTheBitmapBlack)
     EXPECT_EQ(kGreen, again.GetPixel(2, 0));
 }
 
-TEST(Blit, MaskWhiteKeepsBlackCopiesReadAtTheSourceOffset)
+TEST_P(BlitLoops, MaskWhiteKeepsBlackCopiesReadAtTheSourceOffset)
 {
     plat::Bitmap dst(3, 1, kBlue);
     plat::Dc d(dst);
@@ -87,7 +115,7 @@ TEST(Blit, MaskWhiteKeepsBlackCopiesReadAtTheSourceOffset)
     EXPECT_EQ(kRed, dst.GetPixel(2, 0));
 }
 
-TEST(Blit, TilingIsAnchoredToTheContextOrigin)
+TEST_P(BlitLoops, TilingIsAnchoredToTheContextOrigin)
 {
     // An 8 x 1 tile whose pixel i has red = i: the colour tells which column shows.
     plat::Bitmap tile(8, 2, 0);
@@ -115,7 +143,7 @@ TEST(Blit, TilingIsAnchoredToTheContextOrigin)
     EXPECT_EQ(kGreen, dst.GetPixel(3, 3));
 }
 
-TEST(Blit, HorizontalLineExcludesItsEndPoint)
+TEST_P(BlitLoops, HorizontalLineExcludesItsEndPoint)
 {
     plat::Bitmap dst(10, 2, kWhite);
     plat::Dc d(dst);
@@ -127,7 +155,7 @@ TEST(Blit, HorizontalLineExcludesItsEndPoint)
     }
 }
 
-TEST(Blit, CopiesClipToBothImagesAndToTheClipRectangle)
+TEST_P(BlitLoops, CopiesClipToBothImagesAndToTheClipRectangle)
 {
     plat::Bitmap dst(4, 4, kWhite);
     plat::Dc d(dst);

@@ -190,6 +190,56 @@ TEST(BmpReader, ReadsSixteenBitPixelsPlainAndWithBitFields)
     EXPECT_EQ(qRgb(15, 0, 0), read->pixel(1, 0));
 }
 
+TEST(BmpReader, RefusesAPaletteLargerThanTheDepthAllowsEvenWithItsBytesPresent)
+{
+    // 8 bits announce 300 colours and bring all of them, then the pixels: only the count is wrong.
+    std::vector<std::uint8_t> dib = InfoHeader(2, 2, 8, 300);
+    for (std::uint32_t i = 0; i < 300; ++i)
+        Put32(dib, i * 0x010101u);
+    dib.insert(dib.end(), {255, 255, 0, 0, 255, 255, 0, 0});
+    EXPECT_FALSE(plat::ReadBmp(dib).has_value());
+
+    // The same file with 256 colours is read, index 255 from the last entry.
+    std::vector<std::uint8_t> fits = InfoHeader(2, 2, 8, 256);
+    for (std::uint32_t i = 0; i < 256; ++i)
+        Put32(fits, i * 0x010101u);
+    fits.insert(fits.end(), {255, 255, 0, 0, 255, 255, 0, 0});
+    const auto read = plat::ReadBmp(fits);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(qRgb(255, 255, 255), read->pixel(1, 1));
+}
+
+TEST(BmpReader, ScalesFiveAndSixBitChannelsToTheNearestEightBitValue)
+{
+    // Expected values from python3: round(v * 255 / 31) and round(v * 255 / 63).
+    struct Case {
+        std::uint16_t v;
+        int expected;
+    };
+    const Case five[] = {{1, 8}, {3, 25}, {15, 123}, {16, 132}, {30, 247}};
+    const Case six[] = {{1, 4}, {11, 45}, {31, 125}, {32, 130}, {62, 251}};
+    // One row of 5-5-5 pixels (the value in red and blue) and one of 5-6-5 (the value in green).
+    std::vector<std::uint8_t> plain = InfoHeader(5, 1, 16, 0);
+    for (const Case& c : five)
+        Put16(plain, static_cast<std::uint16_t>(c.v << 10 | c.v));
+    Put16(plain, 0);
+    std::vector<std::uint8_t> fields = InfoHeader(5, 1, 16, 0);
+    fields[16] = 3; // BI_BITFIELDS
+    for (std::uint32_t mask : {0xF800u, 0x07E0u, 0x001Fu})
+        Put32(fields, mask);
+    for (const Case& c : six)
+        Put16(fields, static_cast<std::uint16_t>(c.v << 5));
+    Put16(fields, 0);
+    const auto rgb555 = plat::ReadBmp(plain), rgb565 = plat::ReadBmp(fields);
+    ASSERT_TRUE(rgb555.has_value());
+    ASSERT_TRUE(rgb565.has_value());
+    for (int x = 0; x < 5; ++x) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(qRgb(five[x].expected, 0, five[x].expected), rgb555->pixel(x, 0));
+        EXPECT_EQ(qRgb(0, six[x].expected, 0), rgb565->pixel(x, 0));
+    }
+}
+
 TEST(Bitmap, ProgramResourcesHaveTheSizesTheTableDrawsThemAt)
 {
     plat_test::GuiApp();

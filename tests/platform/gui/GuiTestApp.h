@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "platform/gui/UiPump.h"
 
@@ -18,6 +20,17 @@ inline QApplication& GuiApp()
         return new QApplication(argc, argv);
     }();
     return *app;
+}
+
+// Runs Qt's loop (and so the pump) until the condition holds, waking at least every 20 ms, at
+// most `rounds` times.
+template <typename F> bool SpinUntil(F done, int rounds = 250)
+{
+    for (int i = 0; i < rounds && !done(); ++i) {
+        QTimer::singleShot(20, [] {});
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return done();
 }
 
 } // namespace plat_test

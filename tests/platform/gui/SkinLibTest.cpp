@@ -67,6 +67,10 @@ TEST_F(SkinLibTest, WithoutASkinEverythingHasItsDefault)
 {
     EXPECT_EQ(0, SkinLoad(m_dir.File("missing/skin.ini"), 1));
     EXPECT_FALSE(plat::SkinLoaded());
+    // A skin.ini far beyond any skin's size is no skin either.
+    m_dir.Write("huge.ini", "[SkinColors]\r\nColor2=1 2 3\r\n" + std::string(2 << 20, ';'));
+    EXPECT_EQ(0, SkinLoad(m_dir.File("huge.ini"), 1));
+    EXPECT_FALSE(plat::SkinLoaded());
     EXPECT_TRUE(skinppGetBitmapRes("TableCloth").IsNull());
     EXPECT_EQ(RGB(240, 240, 240), SkinGetColor(2));
 }

@@ -66,16 +66,7 @@ protected:
     }
 };
 
-// Runs Qt's loop (and so the pump) until the condition holds, waking at least every 20 ms, at
-// most `rounds` times.
-template <typename F> bool SpinUntil(F done, int rounds = 250)
-{
-    for (int i = 0; i < rounds && !done(); ++i) {
-        QTimer::singleShot(20, [] {});
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return done();
-}
+using plat_test::SpinUntil;
 
 class WndTest : public ::testing::Test
 {
