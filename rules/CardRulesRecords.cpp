@@ -80,7 +80,9 @@ int CCardRules::FillSnapshot(GameSnapshotRecord& r, int chair, bool withoutHand)
         r.callShown = m_callRecords[m_lastCaller][3];
     }
     const int chairs = std::min(ChairCount(), 4);
-    r.trickPlays = std::clamp(m_recorded, 0, chairs);
+    // The plays counter, not the recorded count: 0 once a trick is complete, so a resumed client
+    // sees its lead as a lead.
+    r.trickPlays = std::clamp(m_playsMade, 0, std::max(chairs - 1, 0));
     for (int i = 0; i < 4; ++i) {
         const bool made = i < r.trickPlays;
         r.trickChairs[i] = made ? m_trickChairs[i] : -1;

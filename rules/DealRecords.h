@@ -72,7 +72,7 @@ struct GameSnapshotRecord {
     std::int32_t lastCaller = -1; // chair of the last accepted trump call
     std::int32_t callWord0 = 0;   // only when lastCaller is a chair
     std::int32_t callShown = 0;   // only when lastCaller is a chair
-    std::int32_t trickPlays = 0;  // plays made in the current trick, 0 to chairs
+    std::int32_t trickPlays = 0;  // plays made in the current trick, 0 between tricks
     std::int32_t trickChairs[4] = {};
     std::int32_t trickTypes[4] = {};
     std::int32_t trickCards[4][13] = {};

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/GameMessages.h"
+
 // The card game's own requests and notifications, as the stand-in server reads and writes them.
 // Integers are 32-bit little-endian; every body is zero-filled before its fields are set. Bodies
 // the server sends start with the place {user id, room, table, chair} of the player they are
@@ -13,36 +15,37 @@
 namespace srv
 {
 
+namespace msg = rules::msg;
+
 // Requests of the game (the client's sender).
-constexpr int kGameAskSeeCards = 221050;   // looker-on -> server, 32 bytes
-constexpr int kGameAllowSeeCards = 221052; // player: +16 looker-on, +20 allow
-constexpr int kGamePlayCards = 221080;     // PlayRequestRecord; no cards: a time-out report
-constexpr int kGameCallTrump = 225000;
-constexpr int kGameBuryCards = 225005;
-constexpr int kGameExitRequest = 400006; // +16 reason, 64 bytes
-constexpr int kGameExitReply = 400007;   // +16 requester, +20 agree
-constexpr int kGameExpose = 401000;      // +16 four cards, +32 shown flag, +36 count
-constexpr int kGameAutoPlayTimeout = 401001;
-constexpr int kGameDealDone = 401002;
+constexpr int kGameAskSeeCards = msg::AskSeeCards::kId;
+constexpr int kGameAllowSeeCards = msg::AllowSeeCards::kId;
+constexpr int kGamePlayCards = msg::PlayCards::kId; // no cards: a time-out report
+constexpr int kGameCallTrump = msg::CallTrump::kId;
+constexpr int kGameBuryCards = msg::BuryCards::kId;
+constexpr int kGameExitRequest = msg::ExitRequest::kId;
+constexpr int kGameExitReply = msg::ExitReply::kId;
+constexpr int kGameExpose = msg::Expose::kId;
+constexpr int kGameAutoPlayTimeout = msg::AutoPlayTimeout::kId;
+constexpr int kGameDealDone = msg::DealDone::kId;
 
 // Notifications of the game.
-constexpr int kNotifyReady = 201160;
-constexpr int kNotifyGameStart = 211040;
-constexpr int kNotifyGameResult = 211080;
-constexpr int kNotifyTrickTaken = 211090;
-constexpr int kNotifySeeCardsPermission = 221160;
-constexpr int kNotifyCardsPlayed = 221170;
-constexpr int kNotifyShowCards = 221175;
-constexpr int kNotifyWatchedHand = 221200;
-constexpr int kNotifyPlayStart = 225110;
+constexpr int kNotifyReady = msg::ReadyNotice::kId;
+constexpr int kNotifyGameStart = msg::GameStart::kId;
+constexpr int kNotifyGameResult = msg::GameResult::kId;
+constexpr int kNotifyTrickTaken = msg::TrickTaken::kId;
+constexpr int kNotifySeeCardsPermission = msg::SeeCardsPermission::kId;
+constexpr int kNotifyCardsPlayed = msg::CardsPlayed::kId;
+constexpr int kNotifyShowCards = msg::CardsPlayed::kShowCardsId;
+constexpr int kNotifyWatchedHand = msg::WatchedHand::kId;
+constexpr int kNotifyPlayStart = msg::PlayStart::kId;
 // 221050, 400006, 400007 and 401000 travel back under their request ids.
 
-// Reply code of a play the server refuses, naming the cards to play instead.
-constexpr int kPlayReplaced = 221100;
+constexpr int kPlayReplaced = msg::kPlayReplaced;
 
-constexpr std::size_t kPlaceSize = 16;
-constexpr std::size_t kExposeSize = 56;
-constexpr std::size_t kReasonSize = 64;
+constexpr std::size_t kPlaceSize = msg::Place::kSize;
+constexpr std::size_t kExposeSize = msg::Expose::kSize;
+constexpr std::size_t kReasonSize = msg::ExitRequest::kReasonSize;
 
 using Place = std::array<std::int32_t, 4>; // user id, room, table, chair
 using Body = std::vector<std::uint8_t>;

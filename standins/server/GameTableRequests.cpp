@@ -15,12 +15,12 @@ constexpr int kMaxReplacements = 3;
 constexpr int kMaxExitRequests = 2;
 constexpr int kHandSize = 13;
 
-Body TwoInts(std::int32_t a, std::int32_t b)
+// Reply data of an accepted play.
+Body PlayReply(std::int32_t nextChair, bool trickComplete)
 {
-    Body body;
-    plat::ByteWriter w(body);
-    w.WriteI32(a);
-    w.WriteI32(b);
+    Body body(msg::PlayCards::kReplySize, 0);
+    msg::PutI32(body, msg::PlayCards::kReplyNextChair, nextChair);
+    msg::PutI32(body, msg::PlayCards::kReplyLeading, trickComplete ? 1 : 0);
     return body;
 }
 
@@ -90,7 +90,7 @@ int GameTable::Play(const Seat& from, std::span<const std::uint8_t> body,
 
     auto& forced = m_forced[static_cast<std::size_t>(chair)];
     if (forced && forced->cards == cards) {
-        reply = TwoInts(forced->nextChair, forced->trickComplete ? 1 : 0);
+        reply = PlayReply(forced->nextChair, forced->trickComplete);
         forced.reset();
         return kOk;
     }
@@ -104,7 +104,7 @@ int GameTable::Play(const Seat& from, std::span<const std::uint8_t> body,
     const rules::PlayOutcome outcome = m_host.Play(chair, cards);
     switch (outcome.status) {
     case rules::PlayStatus::kAccepted:
-        reply = TwoInts(outcome.nextChair, outcome.trickComplete ? 1 : 0);
+        reply = PlayReply(outcome.nextChair, outcome.trickComplete);
         Played(outcome, opens, chair);
         return kOk;
     case rules::PlayStatus::kForced: {
@@ -217,7 +217,8 @@ void GameTable::AllowSeeCards(const Seat& from, std::span<const std::uint8_t> bo
 {
     std::int32_t looker = 0;
     std::int32_t allow = 0;
-    if (!BodyInt(body, 16, looker) || !BodyInt(body, 20, allow) || looker == 0)
+    if (!BodyInt(body, msg::AllowSeeCards::kLookerOn, looker) ||
+        !BodyInt(body, msg::AllowSeeCards::kAllow, allow) || looker == 0)
         return;
     const int chair = from.chair;
     Chair& ch = m_chairs[static_cast<std::size_t>(chair)];
@@ -240,14 +241,15 @@ void GameTable::ExitRequest(const Seat& from, std::span<const std::uint8_t> body
     ++ch.exitRequests;
     m_rules.AddExitRequest(from.chair);
     NotifyAllBut(from.chair, kGameExitRequest,
-                 ExitRequestBody(PlaceOf(from.chair), body.subspan(kPlaceSize)));
+                 ExitRequestBody(PlaceOf(from.chair), body.subspan(msg::ExitRequest::kReason)));
 }
 
 void GameTable::ExitReply(const Seat& from, std::span<const std::uint8_t> body)
 {
     std::int32_t requester = 0;
     std::int32_t agree = 0;
-    if (!BodyInt(body, 16, requester) || !BodyInt(body, 20, agree))
+    if (!BodyInt(body, msg::ExitReply::kRequester, requester) ||
+        !BodyInt(body, msg::ExitReply::kAgree, agree))
         return;
     const bool known = std::any_of(m_chairs.begin(), m_chairs.end(), [&](const Chair& ch) {
         return ch.occupant == Occupant::kHuman && ch.userId == requester;

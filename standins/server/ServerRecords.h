@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/ByteIo.h"
+#include "rules/GameMessages.h"
 
 // The stand-in server's own view of the framework's request bodies and notification bodies. It is
 // written apart from the client's builders on purpose: both are checked against the same byte
@@ -20,8 +21,8 @@ constexpr int kEnterGame = 200110;
 constexpr int kLeave = 201120;
 constexpr int kAskLeave = 201125;
 constexpr int kQueryRunning = 201130;
-constexpr int kGameSnapshot = 201140;
-constexpr int kReady = 201160;
+constexpr int kGameSnapshot = rules::msg::SnapshotRequest::kId;
+constexpr int kReady = rules::msg::Ready::kId;
 constexpr int kStartCheck = 201161;
 constexpr int kRequest201180 = 201180;
 constexpr int kCallPlayer = 201200;

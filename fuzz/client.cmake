@@ -1,0 +1,1 @@
+ruvo_add_fuzz(ServerNotify LIBS client)
