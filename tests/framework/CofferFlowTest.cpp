@@ -98,8 +98,8 @@ TEST_F(CofferFlowTest, TakeWithoutProtectionSendsAnswerZeroAndShowsNoChallenge)
     const int before = Balance();
     EXPECT_EQ(Take(700), fw::CofferStep::EndOk);
     EXPECT_TRUE(m_ui.challenges.empty());
-    EXPECT_EQ(m_ui.statuses,
-              (std::vector<std::string>{"正在查询保护密码，请稍等......", "正在取银子，请您稍等......"}));
+    EXPECT_EQ(m_ui.statuses, (std::vector<std::string>{"正在查询保护密码，请稍等......",
+                                                       "正在取银子，请您稍等......"}));
     EXPECT_EQ(m_ui.boxes, std::vector<std::string>{"银子已经成功划入 牌桌"});
     EXPECT_EQ(Balance(), before - 700);
 }
