@@ -1,19 +1,25 @@
 #include "framework/CofferFlow.h"
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "framework/GameConnection.h"
+#include "net/OxtLog.h"
 #include "platform/core/ByteIo.h"
 #include "platform/core/MessageQueue.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Random.h"
 #include "platform/gui/MessageBox.h"
 #include "standins/server/StandinServer.h"
 #include "tests/framework/TestGameHost.h"
+#include "tests/platform/core/TempDir.h"
 
 namespace
 {
@@ -173,6 +179,59 @@ TEST_F(CofferFlowTest, RefusedTransferShowsWhy)
     EXPECT_EQ(m_ui.boxes.back(), "该功能暂不支持。");
     EXPECT_EQ(Take(100), fw::CofferStep::EndCancel);
     EXPECT_EQ(m_ui.boxes.back(), "该功能暂不支持。");
+}
+
+// Every log file of the folder.
+std::string LoggedText(const TempDir& dir)
+{
+    std::string all;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        if (entry.path().extension() != ".log")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        all += text.str();
+    }
+    return all;
+}
+
+TEST_F(CofferFlowTest, TheAnswerAndTheProxyCredentialsNeverReachTheLog)
+{
+    TempDir dir;
+    const std::string programDir = plat::ProgramDir();
+    plat::SetProgramDir(dir.Path());
+    OxtLogInit("Game", 0);
+    srv::ServerOptions options;
+    options.protectPassword = kPassword;
+    Start(options);
+    std::string answer;
+    m_ui.answer = [&](int challenge) {
+        const int value = srv::ProtectAnswer(challenge, kPassword);
+        answer = std::to_string(value);
+        return value;
+    };
+    EXPECT_EQ(Take(300), fw::CofferStep::EndOk);
+
+    // A proxy that cannot be reached is logged by its host, never with its user or password.
+    dir.Write("DedeVere.ini",
+              "[PROXY]\nNeed=1\nSock=3\nHost=127.0.0.1\nPort=1\nUser=proxyuser77\npwd=Pw-s3cret\n");
+    CGameConnection proxied;
+    proxied.ReadProxySettings(dir.File("DedeVere.ini"));
+    ASSERT_TRUE(proxied.Init(m_key));
+    proxied.SetNotifyThread(GetCurrentThreadId());
+    int why = 0;
+    EXPECT_FALSE(proxied.Connect("", "127.0.0.1", m_server->Port(), why));
+    OxtLogClose();
+    plat::SetProgramDir(programDir);
+
+    const std::string logged = LoggedText(dir);
+    EXPECT_NE(logged.find("proxy 127.0.0.1"), std::string::npos) << "the log was written";
+    for (const std::string& secret :
+         {answer, std::string("proxyuser77"), std::string("Pw-s3cret")}) {
+        SCOPED_TRACE(secret);
+        EXPECT_EQ(logged.find(secret), std::string::npos);
+    }
 }
 
 } // namespace
