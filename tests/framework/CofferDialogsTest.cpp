@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "framework/CofferDlg.h"
 #include "framework/CofferFixDlg.h"
 #include "framework/CofferPwdDlg.h"
+#include "framework/CofferTransferDlg.h"
 #include "framework/GuardedEdit.h"
+#include "framework/HtmlCtrl.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Profile.h"
 #include "tests/platform/core/TempDir.h"
@@ -18,6 +25,18 @@ class PwdDlg : public CCofferPwdDlg
 public:
     using CCofferPwdDlg::OnInitDialog;
     using CCofferPwdDlg::OnOK;
+};
+
+class TakeDlg : public CCofferTakeDlg
+{
+public:
+    using CCofferTakeDlg::OnInitDialog;
+};
+
+class CofferDlg : public CCofferDlg
+{
+public:
+    using CCofferDlg::OnInitDialog;
 };
 
 class FixDlg : public CCofferFixDlg
@@ -98,6 +117,50 @@ TEST(CCofferFixDlg, WritesTheSixTextsAndKeepsTheirNumbers)
     EXPECT_EQ(dlg.Amounts()[2], 77);
     EXPECT_EQ(GetPrivateProfileString("FIXDEPOSIT", "Fix2", "", dir.File("5001.dat")), "77x");
     EXPECT_EQ(GetPrivateProfileString("FIXDEPOSIT", "Fix5", "", dir.File("5001.dat")), "600");
+}
+
+TEST(CCofferTakeDlg, ShowsTheRememberedAmountsAndAddsTheTypedOne)
+{
+    plat::EnsureMessageQueue();
+    TempDir dir;
+    const std::string ini = dir.File("ruvo.ini");
+    WritePrivateProfileString("DEPOSIT", "Take", "500|1000|", ini);
+    TakeDlg dlg;
+    dlg.SetName("牌桌");
+    dlg.SetIniPath(ini);
+    ASSERT_TRUE(dlg.OnInitDialog());
+    QComboBox* combo = dlg.AmountCombo();
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("1000"));
+    EXPECT_EQ(combo->itemData(1).toInt(), 1000);
+
+    combo->setEditText(QStringLiteral("1000"));
+    dlg.RememberAmount();
+    EXPECT_EQ(combo->count(), 2);
+    combo->setEditText(QStringLiteral("250"));
+    dlg.RememberAmount();
+    EXPECT_EQ(combo->count(), 3);
+    EXPECT_EQ(GetPrivateProfileString("DEPOSIT", "Take", "", ini), "500|1000|250|");
+    EXPECT_EQ(GetPrivateProfileString("DEPOSIT", "Save", "none", ini), "none");
+    dlg.show();
+    dlg.grab().save(QString::fromStdString(std::string(RUVO_TEST_OUTPUT) + "/coffer-take.png"));
+}
+
+TEST(CCofferDlg, ShowsTheBalanceUnderTheBanner)
+{
+    plat::EnsureMessageQueue();
+    CofferDlg dlg;
+    dlg.SetName("牌桌");
+    dlg.SetBalance(123456);
+    ASSERT_TRUE(dlg.OnInitDialog());
+    const auto* balance = dynamic_cast<QLabel*>(plat::FindControl(&dlg, IDC_COFFER_BALANCE));
+    ASSERT_NE(balance, nullptr);
+    EXPECT_EQ(balance->text(), QStringLiteral("123456 两"));
+    ASSERT_NE(dlg.Banner(), nullptr);
+    EXPECT_EQ(dlg.Banner()->geometry(), QRect(0, 0, dlg.width(), 58));
+    EXPECT_EQ(plat::FindControl(&dlg, IDC_COFFER_BANNER), static_cast<QWidget*>(dlg.Banner()));
+    dlg.show();
+    dlg.grab().save(QString::fromStdString(std::string(RUVO_TEST_OUTPUT) + "/coffer.png"));
 }
 
 } // namespace

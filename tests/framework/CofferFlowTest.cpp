@@ -181,6 +181,37 @@ TEST_F(CofferFlowTest, RefusedTransferShowsWhy)
     EXPECT_EQ(m_ui.boxes.back(), "该功能暂不支持。");
 }
 
+// A protection query that hands out a challenge of nine digits.
+class NineDigitChallenge : public CGameConnection
+{
+public:
+    BOOL QueryProtection(std::string& text, std::span<std::uint8_t, 24> out, int& code) override
+    {
+        text.clear();
+        code = 10;
+        plat::PutU32LE(out.data() + 4, 100'000'000);
+        return TRUE;
+    }
+    BOOL TakeSilver(std::string&, int, int) override
+    {
+        ++takes;
+        return TRUE;
+    }
+    int takes = 0;
+};
+
+TEST(CofferFlow, AChallengeBeyondEightDigitsFailsTheQuery)
+{
+    NineDigitChallenge connection;
+    RecordingUi ui;
+    ui.answer = [](int) { return 1; };
+    EXPECT_EQ(fw::RunCofferTake(connection, ui, "牌桌", 100, TestGameHost::kUser),
+              fw::CofferStep::Stay);
+    EXPECT_TRUE(ui.challenges.empty());
+    EXPECT_EQ(ui.boxes, std::vector<std::string>{"操作失败！"});
+    EXPECT_EQ(connection.takes, 0);
+}
+
 // Every log file of the folder.
 std::string LoggedText(const TempDir& dir)
 {
