@@ -56,6 +56,7 @@ CFixHtmlView::CFixHtmlView(QWidget* parent)
 
 CFixHtmlView::~CFixHtmlView()
 {
+    *m_closing = true;
     JoinFetches();
 }
 
@@ -102,21 +103,22 @@ void CFixHtmlView::Fetch(std::string url, std::string headers, std::optional<std
         }
     }
     auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread(
-        [self, done, url = std::move(url), headers = std::move(headers), post = std::move(post)] {
-            struct Finished {
-                std::atomic<bool>& flag;
-                ~Finished() { flag = true; }
-            } finished{*done};
-            const std::optional<fw::FetchedPage> page = fw::FetchPage(url, headers, post);
-            if (!page)
-                return;
-            auto* block = plat::NewPayload<Loaded>();
-            block->url = url;
-            block->html = IsGbkPage(*page) ? plat::GbkToUtf8(page->body) : page->body;
-            plat::PostOwned(self, kPageLoaded, 0, plat::ToLParam(block),
-                            &plat::FreeLParamBlock<Loaded>);
-        });
+    std::thread thread([self, done, closing = m_closing, url = std::move(url),
+                        headers = std::move(headers), post = std::move(post)] {
+        struct Finished {
+            std::atomic<bool>& flag;
+            ~Finished() { flag = true; }
+        } finished{*done};
+        const std::optional<fw::FetchedPage> page =
+            fw::FetchPage(url, headers, post, closing.get());
+        if (!page)
+            return;
+        auto* block = plat::NewPayload<Loaded>();
+        block->url = url;
+        block->html = IsGbkPage(*page) ? plat::GbkToUtf8(page->body) : page->body;
+        plat::PostOwned(self, kPageLoaded, 0, plat::ToLParam(block),
+                        &plat::FreeLParamBlock<Loaded>);
+    });
     m_fetches.push_back(Running{std::move(thread), std::move(done)});
 }
 

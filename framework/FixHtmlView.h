@@ -62,5 +62,7 @@ private:
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> done;
     };
+    // Set when the view goes: fetches still running give up rather than hold the window's end.
+    std::shared_ptr<std::atomic<bool>> m_closing = std::make_shared<std::atomic<bool>>(false);
     std::vector<Running> m_fetches;
 };

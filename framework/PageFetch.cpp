@@ -26,10 +26,17 @@ std::size_t Append(char* data, std::size_t size, std::size_t count, void* user)
     return n;
 }
 
+int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* cancel = static_cast<const std::atomic<bool>*>(user);
+    return cancel != nullptr && cancel->load() ? 1 : 0;
+}
+
 } // namespace
 
 std::optional<FetchedPage> FetchPage(const std::string& url, const std::string& headers,
-                                     const std::optional<std::string>& post)
+                                     const std::optional<std::string>& post,
+                                     const std::atomic<bool>* cancel)
 {
     static const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
     if (init != CURLE_OK)
@@ -58,6 +65,9 @@ std::optional<FetchedPage> FetchPage(const std::string& url, const std::string& 
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxPageBytes));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Append);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &page.body);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, cancel);
     if (list)
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
     if (post) {

@@ -102,6 +102,13 @@ TEST(PageFetch, GetsAPageAndRefusesRedirectsErrorsAndOtherSchemes)
     EXPECT_FALSE(fw::FetchPage("file:///etc/passwd", "", std::nullopt));
 }
 
+TEST(PageFetch, ACancelledFetchGivesUp)
+{
+    OneShotServer server("HTTP/1.0 200 OK\r\n\r\nok");
+    const std::atomic<bool> cancel{true};
+    EXPECT_FALSE(fw::FetchPage(server.Url("/"), "", std::nullopt, &cancel));
+}
+
 TEST(CFixHtmlView, ShowsAGbkPageWhenItArrives)
 {
     plat::EnsureMessageQueue();
