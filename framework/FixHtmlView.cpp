@@ -50,8 +50,12 @@ CFixHtmlView::CFixHtmlView(QWidget* parent)
     m_browser->setOpenExternalLinks(false);
     m_browser->setFrameShape(QFrame::NoFrame);
     m_browser->setGeometry(0, 0, width(), height());
-    QObject::connect(m_browser, &QTextBrowser::anchorClicked, m_browser,
-                     [this](const QUrl& url) { Navigate2(url.toString().toStdString()); });
+    QObject::connect(m_browser, &QTextBrowser::anchorClicked, m_browser, [this](const QUrl& url) {
+        // A page's own links are relative to the page's address.
+        const QUrl base(QString::fromStdString(m_loadedUrl));
+        const QUrl target = url.isRelative() && base.isValid() ? base.resolved(url) : url;
+        Navigate2(target.toString().toStdString());
+    });
 }
 
 CFixHtmlView::~CFixHtmlView()

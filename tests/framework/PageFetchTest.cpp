@@ -125,4 +125,36 @@ TEST(CFixHtmlView, ShowsAGbkPageWhenItArrives)
     EXPECT_EQ(view.Browser()->toPlainText(), QStringLiteral("保险箱"));
 }
 
+// Records clicked links; only the first page is loaded.
+class LinkView : public CFixHtmlView
+{
+public:
+    std::vector<std::string> seen;
+    void Click(const QUrl& url) { emit Browser()->anchorClicked(url); }
+
+protected:
+    void OnBeforeNavigate2(const std::string& url, DWORD, const std::string&,
+                           const std::vector<std::uint8_t>&, const std::string&,
+                           BOOL& cancel) override
+    {
+        seen.push_back(url);
+        cancel = seen.size() > 1 ? TRUE : FALSE;
+    }
+};
+
+TEST(CFixHtmlView, ClickedLinksGoThroughTheHookResolvedAgainstThePage)
+{
+    plat::EnsureMessageQueue();
+    OneShotServer server("HTTP/1.0 200 OK\r\n\r\n<a href='next?a=1'>next</a>");
+    LinkView view;
+    view.Navigate2(server.Url("/dir/page"));
+    MSG msg;
+    while (view.LoadedUrl().empty() && GetMessage(&msg, 0, 0, 0) != FALSE)
+        DispatchMessage(&msg);
+    view.Click(QUrl(QStringLiteral("next?a=1")));
+    view.Click(QUrl(QStringLiteral("vokold://hall.example/x")));
+    EXPECT_EQ(view.seen,
+              (std::vector<std::string>{server.Url("/dir/page"), server.Url("/dir/next?a=1"),
+                                        "vokold://hall.example/x"}));
+}
 } // namespace
