@@ -88,11 +88,10 @@ std::string CGameApp::BuildUrl(const std::string& url, int signFlag)
         return url;
     // The signature is the user's: only the hall's own sites get it.
     if (!fw::ShouldSignUrl(url, m_settings.hallWebRoot,
-                           fw::ReadDomainList(fw::GetDomainListPath(), m_settings.hallKey)))
+                           fw::ReadDomainList(fw::GetDomainListPath(), m_settings.DomainListKey())))
         return url;
     const std::string sign = RequestSign();
-    const std::string query = "uid=" + std::to_string(m_room.GetUserId()) + "&sign=" + sign;
-    return url + (url.find('?') == std::string::npos ? "?" : "&") + query;
+    return fw::AppendUrlQuery(url, "uid=" + std::to_string(m_room.GetUserId()) + "&sign=" + sign);
 }
 
 void CGameApp::OpenUrl(const std::string& url, int signFlag)

@@ -370,8 +370,11 @@ fw::TransferRequest MakeTransfer(const fw::GameHost& app, int amount, int answer
 
 BOOL CGameConnection::SaveSilver(std::string& errorText, int amount)
 {
-    if (!m_app || !m_app->CanUseCoffer())
+    // The caller shows the text whatever the outcome, so a refusal says why.
+    if (!m_app || !m_app->CanUseCoffer()) {
+        CommonResultText(errorText, RC_FEATURE_OFF);
         return FALSE;
+    }
     errorText.clear();
     GameReply reply;
     if (!Request(errorText, fw::GM_COFFER_SAVE,
@@ -391,8 +394,11 @@ BOOL CGameConnection::SaveSilver(std::string& errorText, int amount)
 
 BOOL CGameConnection::TakeSilver(std::string& errorText, int amount, int answer)
 {
-    if (!m_app || !m_app->CanUseCoffer())
+    // The caller shows the text whatever the outcome, so a refusal says why.
+    if (!m_app || !m_app->CanUseCoffer()) {
+        CommonResultText(errorText, RC_FEATURE_OFF);
         return FALSE;
+    }
     errorText.clear();
     GameReply reply;
     if (!Request(errorText, fw::GM_COFFER_TAKE,

@@ -19,17 +19,17 @@ std::string Lower(std::string_view text)
     return out;
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == Lower(prefix);
-}
-
 bool IsHostChar(unsigned char c)
 {
     return std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_';
 }
 
 } // namespace
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == Lower(prefix);
+}
 
 std::optional<std::string> OpenableHost(std::string_view url)
 {
@@ -63,6 +63,59 @@ std::optional<std::string> OpenableHost(std::string_view url)
     return Lower(host);
 }
 
+std::optional<std::string> HttpUrlHost(std::string_view url)
+{
+    if (!StartsWithNoCase(url, "http://"))
+        return std::nullopt;
+    std::string_view authority = url.substr(7);
+    authority = authority.substr(0, authority.find_first_of("/?#\\"));
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
+    const std::string_view host = authority.substr(0, authority.find(':'));
+    if (host.empty() || host.front() == '.' || !std::all_of(host.begin(), host.end(), IsHostChar))
+        return std::nullopt;
+    return Lower(host);
+}
+
+bool IsHostListed(std::string_view host, const std::vector<std::string>& domains)
+{
+    const auto listed = [&](std::string_view name) {
+        return !name.empty() && std::find(domains.begin(), domains.end(), name) != domains.end();
+    };
+    if (host.empty())
+        return false;
+    if (listed(host))
+        return true;
+    if (const std::size_t dot = host.find('.');
+        dot != std::string_view::npos && listed(host.substr(dot + 1)))
+        return true;
+    const std::size_t last = host.rfind('.');
+    if (last != std::string_view::npos && last > 0) {
+        const std::size_t second = host.rfind('.', last - 1);
+        if (second != std::string_view::npos && listed(host.substr(second + 1)))
+            return true;
+    }
+    return false;
+}
+
+bool IsUrlAllowed(std::string_view url, const std::vector<std::string>& domains)
+{
+    if (StartsWithNoCase(url, "javascript:"))
+        return true;
+    const std::optional<std::string> host = HttpUrlHost(url);
+    return host && !domains.empty() && IsHostListed(*host, domains);
+}
+
+std::string AppendUrlQuery(std::string_view url, std::string_view query)
+{
+    std::string out(url);
+    if (!query.empty()) {
+        out += url.find('?') == std::string_view::npos ? '?' : '&';
+        out += query;
+    }
+    return out;
+}
+
 bool ShouldSignUrl(std::string_view url, std::string_view webRoot,
                    const std::vector<std::string>& domains)
 {
@@ -72,21 +125,7 @@ bool ShouldSignUrl(std::string_view url, std::string_view webRoot,
     // The root ends in '/', so a longer host that merely begins like the root's never matches.
     if (!webRoot.empty() && webRoot.back() == '/' && StartsWithNoCase(url, webRoot))
         return true;
-    const auto listed = [&](const std::string& name) {
-        return !name.empty() && std::find(domains.begin(), domains.end(), name) != domains.end();
-    };
-    if (listed(*host))
-        return true;
-    if (const std::size_t dot = host->find('.');
-        dot != std::string::npos && listed(host->substr(dot + 1)))
-        return true;
-    const std::size_t last = host->rfind('.');
-    if (last != std::string::npos && last > 0) {
-        const std::size_t second = host->rfind('.', last - 1);
-        if (second != std::string::npos && listed(host->substr(second + 1)))
-            return true;
-    }
-    return false;
+    return IsHostListed(*host, domains);
 }
 
 std::vector<std::string> ReadDomainList(const std::string& path, const plat::Key128& key)
@@ -101,8 +140,10 @@ std::vector<std::string> ReadDomainList(const std::string& path, const plat::Key
         if (!plain)
             continue;
         const auto end = std::find(plain->begin(), plain->end(), 0);
+        if (end == plain->end())
+            continue;
         std::string name(plain->begin(), end);
-        if (!name.empty())
+        if (!name.empty() && std::all_of(name.begin(), name.end(), IsHostChar))
             out.push_back(Lower(name));
     }
     return out;

@@ -115,6 +115,8 @@ SettingsResult ParseDeploymentSettings(std::string_view text, DeploymentSettings
             haveHall = ParseKey(value, s.hallKey);
         else if (key == "HallWebRoot" && !value.empty())
             s.hallWebRoot = value;
+        else if (Key128 k{}; key == "DomainListKey" && ParseKey(value, k))
+            s.domainListKey = k;
     }
     if (!haveConnection || !haveHall)
         return SettingsResult::Malformed;
@@ -168,6 +170,8 @@ DeploymentSettings::~DeploymentSettings()
 {
     ::explicit_bzero(connectionKey.data(), connectionKey.size());
     ::explicit_bzero(hallKey.data(), hallKey.size());
+    if (domainListKey)
+        ::explicit_bzero(domainListKey->data(), domainListKey->size());
 }
 
 std::string DeploymentSettingsPath()

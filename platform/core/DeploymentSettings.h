@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 //   ConnectionKey=<32 hex digits>
 //   HallKey=<32 hex digits>
 //   HallWebRoot=<url ending in '/'>   (optional; the hall's web site)
+//   DomainListKey=<32 hex digits>      (optional; the hall's domain list key, else the hall key)
 namespace plat
 {
 
@@ -22,6 +24,9 @@ struct DeploymentSettings {
     Key128 connectionKey{};
     Key128 hallKey{};
     std::string hallWebRoot;
+    std::optional<Key128> domainListKey;
+
+    const Key128& DomainListKey() const { return domainListKey ? *domainListKey : hallKey; }
 
     DeploymentSettings() = default;
     DeploymentSettings(const DeploymentSettings&) = default;

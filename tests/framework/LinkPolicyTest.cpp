@@ -95,11 +95,104 @@ TEST(LinkPolicy, ReadsTheEncipheredDomainListRecordByRecord)
         std::vector<std::uint8_t> cipher = fw::EncipherHallRecord(key, record);
         out.write(reinterpret_cast<const char*>(cipher.data()), 64);
     }
+    // A record without its NUL, and one that is no host name, are dropped.
+    for (const std::string& bad : {std::string(64, 'a'), std::string("evil.example/x")}) {
+        std::vector<std::uint8_t> record(64, 0);
+        std::copy(bad.begin(), bad.end(), record.begin());
+        const std::vector<std::uint8_t> cipher = fw::EncipherHallRecord(key, record);
+        out.write(reinterpret_cast<const char*>(cipher.data()), 64);
+    }
     out.write("short", 5); // a trailing part record is not read
     out.close();
     EXPECT_EQ(fw::ReadDomainList(dir.File("domain.dat"), key),
               (std::vector<std::string>{"hall.example", "games.example.org"}));
     EXPECT_TRUE(fw::ReadDomainList(dir.File("missing.dat"), key).empty());
+}
+
+// The list of the check below: a five-label host is allowed whole, without its first label, or as
+// its last two labels, never by its last three.
+TEST(LinkPolicy, NavigationIsAllowedOnlyToListedHttpHosts)
+{
+    struct Case {
+        const char* url;
+        const char* list;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"http://a.b.c.d.e/x", "a.b.c.d.e", true},
+        {"http://a.b.c.d.e/x", "b.c.d.e", true},
+        {"http://a.b.c.d.e/x", "d.e", true},
+        {"http://a.b.c.d.e/x", "c.d.e", false},
+        {"HTTP://A.B.C.D.E", "d.e", true},
+        {"https://a.b.c.d.e/", "a.b.c.d.e", false},
+        {"javascript:void(0)", "d.e", true},
+        {"JavaScript:x", "", true},
+        {"", "d.e", false},
+        {"http:///x", "d.e", false},
+        {"ftp://d.e/", "d.e", false},
+        {"about:blank", "d.e", false},
+        {"http://d.e/", "", false},
+        // The address is read as a URL: port and user information are no part of the host.
+        {"http://d.e:8080/x", "d.e", true},
+        {"http://user:pw@d.e/x", "d.e", true},
+        {"http://d.e@evil.example/", "d.e", false},
+        {"http://evil.example?.d.e/", "d.e", false},
+        {"http://evil.example#.d.e/", "d.e", false},
+        {"http://evil.example\\.d.e/", "d.e", false},
+        {"http://evil.example:80.d.e/", "d.e", false},
+        {"http://notd.e/", "d.e", false}, // a label boundary, not a text suffix
+        {"http://x.notd.e/", "otd.e", false},
+        {"http://x.y.d.e.evil.example/", "d.e", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const std::vector<std::string> list =
+            *c.list != 0 ? std::vector<std::string>{c.list} : std::vector<std::string>{};
+        EXPECT_EQ(fw::IsUrlAllowed(c.url, list), c.allowed);
+    }
+}
+
+TEST(LinkPolicy, AppendsAQuery)
+{
+    EXPECT_EQ(fw::AppendUrlQuery("http://h/p", ""), "http://h/p");
+    EXPECT_EQ(fw::AppendUrlQuery("http://h/p", "uid=1"), "http://h/p?uid=1");
+    EXPECT_EQ(fw::AppendUrlQuery("http://h/p?a=b", "uid=1"), "http://h/p?a=b&uid=1");
+}
+
+TEST(LinkPolicy, DomainListKeyIsASettingThatDefaultsToTheHallKey)
+{
+    const std::string hall = "HallKey=" + std::string(32, '1') + "\n";
+    const std::string base = "ConnectionKey=" + std::string(32, '0') + "\n" + hall;
+    plat::DeploymentSettings settings;
+    ASSERT_EQ(plat::ParseDeploymentSettings(base, settings), plat::SettingsResult::Ok);
+    EXPECT_EQ(settings.DomainListKey(), settings.hallKey);
+    ASSERT_EQ(plat::ParseDeploymentSettings(
+                  base + "DomainListKey=000102030405060708090a0b0c0d0e0f\n", settings),
+              plat::SettingsResult::Ok);
+    const plat::Key128 expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    EXPECT_EQ(settings.DomainListKey(), expected);
+
+    // The file the hall wrote with that key reads back through the setting.
+    TempDir dir;
+    std::vector<std::uint8_t> record(64, 0);
+    const std::string name = "hall.example";
+    std::copy(name.begin(), name.end(), record.begin());
+    const std::vector<std::uint8_t> cipher = fw::EncipherHallRecord(expected, record);
+    std::ofstream(dir.File("domain.dat"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(cipher.data()), 64);
+    EXPECT_EQ(fw::ReadDomainList(dir.File("domain.dat"), settings.DomainListKey()),
+              std::vector<std::string>{name});
+}
+
+TEST(LinkPolicy, SignsNoHostThatOnlyLooksListed)
+{
+    const std::vector<std::string> domains = {"hall.example"};
+    for (const char* url :
+         {"http://evil.example?.hall.example/", "http://evil.example#.hall.example",
+          "http://hall.example@evil.example/", "http://evil.example\\.hall.example/"}) {
+        SCOPED_TRACE(url);
+        EXPECT_FALSE(fw::ShouldSignUrl(url, "http://127.0.0.1/", domains));
+    }
 }
 
 } // namespace
