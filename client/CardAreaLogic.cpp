@@ -115,12 +115,15 @@ void CardAreaLogic::SelectAutoLead()
     }
 }
 
-void CardAreaLogic::PreselectFirstLead(int gameCount)
+bool CardAreaLogic::PreselectFirstLead(int gameCount)
 {
     if (m_seat.roomOptions & kRoomHeartsRemap)
         SelectCardIfHeld(kOwn, rules::kJackOfSpades);
     else if (gameCount == 1)
         SelectCardIfHeld(kOwn, rules::kTwoOfClubs);
+    else
+        return false;
+    return true;
 }
 
 int CardAreaLogic::IsSpecialCardExposed(int index) const
@@ -157,7 +160,6 @@ void CardAreaLogic::NewDeal(const CGameState& state)
     const CardList own = ListFromState(state, offsetof(CGameState::Snapshot, hand));
     for (int i = 0; i < kHandSlots; ++i)
         m_hands[kOwn][i].card = own[i];
-    StartDeal(state.GetFirstReceiver());
 }
 
 void CardAreaLogic::StartDeal(int firstReceiverChair)

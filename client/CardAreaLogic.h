@@ -54,13 +54,13 @@ public:
     int ChooseAutoPlay(CardList& out) const;
     // The automatic lead when the turn clock runs out.
     void SelectAutoLead();
-    // The preselection when play starts; true when the hand changed.
-    void PreselectFirstLead(int gameCount);
+    // The preselection when play starts; false when the rule selects nothing.
+    bool PreselectFirstLead(int gameCount);
     int IsSpecialCardExposed(int index) const;
     // Bits by exposure index of the own special cards still undecided (buttons 1090-1093).
     int ExposableCards() const;
 
-    // Deal animation.
+    // Deal animation. A new deal lays out the full deck and the own cards, still hidden.
     void NewDeal(const CGameState& state);
     void StartDeal(int firstReceiverChair);
     DealTick DealStep();
