@@ -52,8 +52,11 @@ CCardArea::CCardArea(const CGameState& state, client::CardAreaHost& host, std::s
     plat::CardResLibrary lib;
     lib.Load(m_library);
     for (int i = 0; i < static_cast<int>(m_faces.size()); ++i) {
+        // Where the program lacks its own picture, the library's face keeps the card visible.
         const int own = OwnFaceResource(i);
-        m_faces[i] = own ? plat::LoadResourceBitmap(own) : lib.LoadBitmap(kFaceBase + i);
+        m_faces[i] = own ? plat::LoadResourceBitmap(own) : plat::Bitmap{};
+        if (m_faces[i].IsNull())
+            m_faces[i] = lib.LoadBitmap(kFaceBase + i);
     }
     for (const int id : {28598, 28599, 28596, 28597})
         m_masks[id - 28596] = lib.LoadBitmap(id);

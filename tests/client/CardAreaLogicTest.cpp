@@ -289,6 +289,7 @@ TEST_F(Logic, DealGoesRoundInPlayOrderAndEnds)
     for (int i = 0; i < 13; ++i)
         state.Set(offsetof(GameSnapshotRecord, hand) + 4 * i, 4 * i);
     area.NewDeal(state);
+    area.StartDeal(state.GetFirstReceiver());
     std::vector<int> order;
     client::DealTick tick;
     int ticks = 0;
@@ -327,6 +328,7 @@ TEST_F(Logic, DealFromAReceiverOffTheTableStillDealsEveryCard)
     CGameState state;
     state.Set(offsetof(GameSnapshotRecord, firstReceiver), -1);
     area.NewDeal(state);
+    area.StartDeal(state.GetFirstReceiver());
     EXPECT_EQ(3, area.Deal().viewPos);
     int ticks = 0;
     while (!area.DealStep().finished && ticks < 60)
