@@ -27,6 +27,8 @@ class CCardArea : public client::CardAreaLogic
 public:
     static constexpr int kDealTimer = 123;
     static constexpr int kDealPeriodMs = 15;
+    static constexpr int kKittyTimer = 3;
+    static constexpr int kKittyMs = 3000;
     static constexpr int kLastTrickTimer = 4;
     static constexpr int kTakenTimer = 6;
     static constexpr int kShowMs = 2000;
@@ -65,6 +67,12 @@ public:
 
     void ShowTakenCards();
     void ShowLastTrick();
+    // The trump-game path.
+    void ShowKitty();
+    void ShowTrumpCall();
+    void ShowRepeatedCard(int v, int card, int count);
+    void HideTrumpButtons();
+    void BuryKitty();
 
     // Dealing and restoring.
     void NewDeal();

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
+#include <string>
+
 #include "platform/gui/GdiTypes.h"
 
 namespace plat
@@ -54,6 +58,18 @@ public:
     virtual void ShowWaitOverlay() {}
     virtual void SendDealDone() {}
     virtual void DrawExposedCards() {}
+
+    // The trump-game path's buttons and requests.
+    virtual void ShowTrumpButtons(bool /*show*/) {}
+    virtual void DisableTrumpButtons() {}
+    virtual void ShowBuryButton(bool /*show*/) {}
+    // The bury request, waiting for its reply; false with the reply's error text.
+    virtual bool SendBuryCards(std::string& /*errorText*/,
+                               std::span<const std::int32_t, 8> /*cards*/)
+    {
+        return false;
+    }
+    virtual void ShowInfoBox(const std::string& /*text*/) {}
 };
 
 } // namespace client

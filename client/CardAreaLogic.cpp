@@ -150,6 +150,34 @@ int CardAreaLogic::ExposableCards() const
     return bits;
 }
 
+int CardAreaLogic::IsLevelCard(int card) const
+{
+    return card >= 0 && card < 52 && rules::CardRank(card) == m_level ? 1 : 0;
+}
+
+int CardAreaLogic::CanCallTrumpWith(int card, int copies, int callCount) const
+{
+    return IsLevelCard(card) && callCount == 0 && copies == 1 ? 1 : 0;
+}
+
+int CardAreaLogic::CountSameCard(int v, int card) const
+{
+    int n = 0;
+    for (const CardSlot& s : m_hands[v])
+        n += s.visible && s.card >= 0 && rules::CardSuit(s.card) == rules::CardSuit(card) &&
+             rules::CardRank(s.card) == rules::CardRank(card);
+    return n;
+}
+
+void CardAreaLogic::TakeSelectedAsKitty()
+{
+    CardList sel;
+    if (GetSelectedCards(kOwn, sel) != kKittySlots)
+        return;
+    for (int i = 0; i < kKittySlots; ++i)
+        m_kitty[i].card = sel[i];
+}
+
 void CardAreaLogic::NewDeal(const CGameState& state)
 {
     SetTrumpLevel(state.GetTrumpSuit(), state.GetLevelRank());

@@ -42,6 +42,12 @@ struct DealState {
 // The card area's decisions on top of its slots: the play checks run a temporary rules object,
 // the deal animation and the flights advance step by step, and a running deal is rebuilt from
 // the deal state. Everything that comes from the server is checked here before it indexes a slot.
+// The card code of the two-pack coding the call-trump buttons pass.
+constexpr int TrumpCallCode(int suit, int rank)
+{
+    return suit * 26 + rank - 1;
+}
+
 class CardAreaLogic : public CardAreaModel
 {
 public:
@@ -59,6 +65,12 @@ public:
     int IsSpecialCardExposed(int index) const;
     // Bits by exposure index of the own special cards still undecided (buttons 1090-1093).
     int ExposableCards() const;
+
+    // The trump-game path, closed in this game but kept by the table view.
+    int IsLevelCard(int card) const;
+    int CanCallTrumpWith(int card, int copies, int callCount) const;
+    int CountSameCard(int v, int card) const;
+    void TakeSelectedAsKitty();
 
     // Deal animation. A new deal lays out the full deck and the own cards, still hidden.
     void NewDeal(const CGameState& state);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "client/CardArea.h"
 #include "client/CardAreaHost.h"
 #include "client/GameState.h"
@@ -15,6 +17,8 @@ namespace
 constexpr int kOwn = 3;
 constexpr int kSoundFlags = 5; // asynchronous
 constexpr int kSoundDealt = 2000;
+constexpr int kSoundPlay = 2001;
+constexpr int kSoundLaterCall = 2004;
 constexpr int kSoundFlight = 2007;
 constexpr int kSoundDealEnd = 2008;
 constexpr int kSoundShow = 29010;
@@ -122,6 +126,70 @@ void CCardArea::ShowTakenCards()
 void CCardArea::ShowLastTrick()
 {
     ShowDisplay(m_lastTrick, kLastTrickTimer);
+}
+
+void CCardArea::ShowKitty()
+{
+    if (Seat().lookingOn || ChairToView(m_state.GetMainChair()) != kOwn)
+        return;
+    m_host.PlayGameSound(kSoundShow, kSoundFlags);
+    LayoutKitty(1);
+    SyncSize();
+    PaintAt(
+        GetKittyRect(), [&](plat::Dc& dc) { DrawKitty(dc); }, false);
+    LayoutKitty(0);
+    m_host.TableWnd().SetTimer(kKittyTimer, kKittyMs);
+}
+
+void CCardArea::ShowTrumpCall()
+{
+    const int count = m_state.GetCallShown();
+    m_host.PlayGameSound(count <= 1 ? kSoundPlay : kSoundLaterCall, kSoundFlags);
+    const int v = ChairToView(m_state.GetLastCaller());
+    if (v >= 0) // the system's own call has no seat
+        ShowRepeatedCard(v, m_state.GetCallWord(), count);
+    SortHand(kOwn);
+    RepaintSeat(kOwn);
+    HideTrumpButtons();
+}
+
+void CCardArea::ShowRepeatedCard(int v, int card, int count)
+{
+    client::CardList cards;
+    client::ClearCardList(cards);
+    const int n = std::clamp(count, 0, client::kHandSlots);
+    std::fill_n(cards.begin(), n, card >= 0 && card <= 53 ? card : -1);
+    SetPlayedCards(v, n, cards);
+    DrawPlayedArea(v);
+}
+
+void CCardArea::HideTrumpButtons()
+{
+    if (Seat().lookingOn)
+        return;
+    m_host.ShowTrumpButtons(false);
+    m_host.DisableTrumpButtons();
+}
+
+void CCardArea::BuryKitty()
+{
+    if (Seat().lookingOn || ChairToView(m_state.GetMainChair()) != kOwn ||
+        CountSelected(kOwn) != client::kKittySlots)
+        return;
+    TakeSelectedAsKitty();
+    std::array<std::int32_t, client::kKittySlots> cards{};
+    for (int i = 0; i < client::kKittySlots; ++i)
+        cards[i] = Kitty()[i].card;
+    std::string error;
+    if (!m_host.SendBuryCards(error, cards)) {
+        m_host.ShowInfoBox(error);
+        return;
+    }
+    m_host.ShowBuryButton(false);
+    client::CardList rest;
+    const int n = GetUnselectedCards(kOwn, rest);
+    SetHandCentred(kOwn, n, rest);
+    RepaintSeat(kOwn);
 }
 
 void CCardArea::NewDeal()

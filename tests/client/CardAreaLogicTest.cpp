@@ -463,4 +463,25 @@ TEST_F(Logic, ExposableCardsAreTheOwnUndecidedSpecials)
     EXPECT_EQ(0, area.ExposableCards());
 }
 
+TEST_F(Logic, TrumpGameHelpers)
+{
+    area.SetTrumpLevel(-1, 2);
+    EXPECT_EQ(1, area.IsLevelCard(1)); // the three of diamonds has rank 2
+    EXPECT_EQ(0, area.IsLevelCard(0));
+    EXPECT_EQ(0, area.IsLevelCard(52));
+    EXPECT_EQ(1, area.CanCallTrumpWith(14, 1, 0));
+    EXPECT_EQ(0, area.CanCallTrumpWith(14, 2, 0));
+    EXPECT_EQ(0, area.CanCallTrumpWith(14, 1, 1));
+    EXPECT_EQ(2 * 26 + 5 - 1, client::TrumpCallCode(2, 5));
+    Hand(List({1, 14, 1, 27, 40, 0, 2, 3}), {14, 27, 40, 0, 2, 3});
+    EXPECT_EQ(2, area.CountSameCard(3, 1));
+    area.TakeSelectedAsKitty();
+    EXPECT_EQ(0, area.Kitty()[0].card); // 6 selected: nothing taken
+    area.SelectCard(3, area.FirstVisibleSlot(3), 1);
+    area.SelectCard(3, area.FirstVisibleSlot(3) + 2, 1);
+    area.TakeSelectedAsKitty();
+    EXPECT_EQ(1, area.Kitty()[0].card);
+    EXPECT_EQ(3, area.Kitty()[7].card);
+}
+
 } // namespace

@@ -233,4 +233,50 @@ TEST_F(CardAreaTest, PlayedAreaEraseKeepsTheOthersAndTakenDisplayComesBack)
     EXPECT_EQ(0, area->CountPlayedCards(3));
 }
 
+struct BuryTable : Table {
+    bool SendBuryCards(std::string& error, std::span<const std::int32_t, 8> cards) override
+    {
+        sent.assign(cards.begin(), cards.end());
+        error = "refused";
+        return accept;
+    }
+    void ShowInfoBox(const std::string& text) override { box = text; }
+    bool accept = false;
+    std::vector<int> sent;
+    std::string box;
+};
+
+TEST(CardAreaBury, SendsTheEightSelectedCardsAndKeepsTheRest)
+{
+    plat::UiPump pump;
+    BuryTable table;
+    table.resize(kW, kH);
+    CGameState state;
+    state.SetMainChair(0);
+    CCardArea area(state, table, RUVO_CARDRES_FILE);
+    table.area = &area;
+    area.SetSeat({0, false, 0});
+    area.ResetHands();
+    CardList hand = List({});
+    for (int i = 0; i < 12; ++i)
+        hand[i] = 40 - i;
+    area.SetHandCentred(3, 12, hand);
+    area.SelectCards(3, List({40, 39, 38, 37, 36, 35, 34, 33}));
+    area.BuryKitty();
+    EXPECT_EQ((std::vector{40, 39, 38, 37, 36, 35, 34, 33}), table.sent);
+    EXPECT_EQ("refused", table.box);
+    EXPECT_EQ(12, area.CountHandCards(3));
+    table.accept = true;
+    area.BuryKitty();
+    EXPECT_EQ(4, area.CountHandCards(3));
+    EXPECT_EQ(0, area.CountSelected(3));
+    // Not the banker: nothing is sent.
+    table.sent.clear();
+    state.SetMainChair(1);
+    area.SetHandCentred(3, 12, hand);
+    area.SelectCards(3, List({40, 39, 38, 37, 36, 35, 34, 33}));
+    area.BuryKitty();
+    EXPECT_TRUE(table.sent.empty());
+}
+
 } // namespace
