@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -277,6 +278,102 @@ TEST(CardAreaBury, SendsTheEightSelectedCardsAndKeepsTheRest)
     area.SelectCards(3, List({40, 39, 38, 37, 36, 35, 34, 33}));
     area.BuryKitty();
     EXPECT_TRUE(table.sent.empty());
+}
+
+// The table view's part of the end of a deal and of a restore, as calls in order.
+struct TurnTable : Table {
+    void ShowPlayButton(bool show) override
+    {
+        calls.push_back(show ? "play shown" : "play hidden");
+    }
+    void UpdatePlayButton() override { calls.push_back("play checked"); }
+    void StartTurnClock() override { calls.push_back("clock"); }
+    void OpenExposeBar() override { calls.push_back("bar"); }
+    void SetExposeButtons(int cards) override
+    {
+        calls.push_back("buttons " + std::to_string(cards));
+    }
+    void SetExposePhase(bool) override { calls.push_back("phase"); }
+    void ShowWaitOverlay() override { calls.push_back("wait"); }
+    void SendDealDone() override { calls.push_back("deal done"); }
+    void DrawExposedCards() override { calls.push_back("exposed drawn"); }
+    std::vector<std::string> calls;
+};
+
+struct TurnTest : ::testing::Test {
+    TurnTest()
+    {
+        table.resize(kW, kH);
+        area.SetSeat({0, false, 0});
+        area.LoadExtraBitmaps();
+        table.area = &area;
+        for (int i = 0; i < 13; ++i)
+            state.Set(offsetof(GameSnapshotRecord, hand) + 4 * i, 4 * i + 1);
+        state.Set(offsetof(GameSnapshotRecord, gameCount), 1);
+    }
+    void DealAll()
+    {
+        area.NewDeal();
+        for (int i = 0; i < 52; ++i)
+            area.DealStep();
+    }
+    plat::UiPump pump;
+    TurnTable table;
+    CGameState state;
+    CCardArea area{state, table, RUVO_CARDRES_FILE};
+};
+
+TEST_F(TurnTest, DealEndGivesTheFirstLeaderThePlayButtonAndTheTwoOfClubs)
+{
+    DealAll();
+    EXPECT_EQ(0, area.Deal().timerId);
+    EXPECT_EQ((std::vector<std::string>{"play shown", "clock", "play checked"}),
+              std::vector(table.calls.begin(), table.calls.begin() + 3));
+    CardList sel;
+    ASSERT_EQ(1, area.GetSelectedCards(3, sel));
+    EXPECT_EQ(13, sel[0]);
+    EXPECT_NE(0, area.CanPlaySelection(3, 1));
+    EXPECT_EQ(2008, table.sounds.back());
+}
+
+TEST_F(TurnTest, DealEndInTheExposureVariantOpensTheBarAndTellsTheServer)
+{
+    area.SetSeat({0, false, client::kRoomExposeA});
+    DealAll();
+    // Cards 1, 5, ..., 49 hold the queen of spades, the jack of diamonds and the ten of clubs.
+    EXPECT_EQ((std::vector<std::string>{"buttons 7", "bar", "buttons 7", "phase", "wait",
+                                        "deal done", "clock"}),
+              table.calls);
+}
+
+TEST_F(TurnTest, RestoreShowsTheDeckWithoutADealAndTheBarDuringExposures)
+{
+    ASSERT_TRUE(state.TakeSnapshot(GameSnapshotRecord{}.Write()));
+    area.RestoreFromSnapshot();
+    EXPECT_TRUE(table.calls.empty());
+    EXPECT_EQ(52, std::count_if(area.Deck().begin(), area.Deck().end(),
+                                [](const client::CardSlot& s) { return s.visible != 0; }));
+
+    GameSnapshotRecord r;
+    r.stateFlags = 0x9; // exposure phase, play not begun
+    r.currentChair = 2;
+    r.cardsHeld[0] = 13;
+    std::fill(std::begin(r.hand), std::end(r.hand), -1);
+    r.hand[0] = 9;
+    r.hand[1] = 3;
+    r.exposureState[0] = 1; // the queen of spades was decided elsewhere
+    r.exposureChair[0] = 2;
+    for (auto& cards : r.trickCards)
+        std::fill(std::begin(cards), std::end(cards), -1);
+    ASSERT_TRUE(state.TakeSnapshot(r.Write()));
+    area.SetSeat({0, false, client::kRoomExposeA});
+    area.RestoreFromSnapshot();
+    EXPECT_EQ((std::vector<std::string>{"buttons 2", "bar", "buttons 2"}), table.calls);
+    r.stateFlags = 0x101;
+    ASSERT_TRUE(state.TakeSnapshot(r.Write()));
+    table.calls.clear();
+    area.RestoreFromSnapshot();
+    EXPECT_EQ((std::vector<std::string>{"exposed drawn"}), table.calls);
 }
 
 } // namespace
