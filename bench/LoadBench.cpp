@@ -47,6 +47,7 @@ constexpr int kDealsPerClient = 3;
 constexpr int kHumansPerTable = 2;
 constexpr DWORD kReplyWaitMs = 30000;
 constexpr auto kRunLimit = std::chrono::seconds(60);
+constexpr auto kQuietSpell = std::chrono::seconds(2);
 
 std::int32_t IntAt(const Bytes& b, std::size_t at)
 {
@@ -245,6 +246,10 @@ private:
                 return false;
             if (msg.message == WM_OXT_NOTIFY && !Take(msg, deals))
                 return false;
+            if (msg.message == WM_OXT_NOTIFY)
+                m_lastNotice = Clock::now();
+            else if (msg.message == WM_TIMER && Clock::now() - m_lastNotice > kQuietSpell)
+                Resync();
             if (msg.message != WM_OXT_NOTIFY)
                 plat::DiscardMessage(msg);
             // What is queued may end the deal (all scoring cards taken): read it all first.
@@ -286,6 +291,22 @@ private:
         return true;
     }
 
+    // After a quiet spell the player takes the deal up from the server's snapshot, as the client
+    // does when it doubts its own view.
+    void Resync()
+    {
+        m_lastNotice = Clock::now();
+        const Answer a = Ask(srv::kGameSnapshot, Ints(32, {{0, m_user}, {12, m_chair}}));
+        rules::GameSnapshotRecord snapshot;
+        if (a.code != srv::kOk || !snapshot.Read(a.body))
+            return;
+        m_hand.clear();
+        for (const int card : snapshot.hand)
+            if (card >= 0)
+                m_hand.push_back(card);
+        m_next = snapshot.currentChair;
+    }
+
     // False when the connection failed. A play refused outright means the turn was not ours
     // after all: the deal ended early (every scoring card taken) and its result is on its way.
     bool PlayTurn()
@@ -318,6 +339,7 @@ private:
     std::vector<int> m_hand;
     int m_next = -1;
     std::vector<double> m_roundTrips;
+    Clock::time_point m_lastNotice = Clock::now();
 };
 
 // Sends version checks as fast as its connection takes them and never waits for an answer.

@@ -191,10 +191,12 @@ void CServerNotify::OnTableGameOver(std::span<const std::uint8_t> body)
         return;
     m_client->BringMainToFront();
     const std::string name = Name(m_client->GameRoom().GetChairPlayerFullName(I32(body, 4)));
-    const std::string text = I32(body, 8) != 0
-                                 ? Format("%s 已经强行退出，游戏结束。(扣除%d两,%d分)",
-                                          name.c_str(), -I32(body, 24), -I32(body, 20))
-                                 : Format("%s 已经离开，游戏结束。", name.c_str());
+    // Negated in 64 bits: the server's amount may be any int, the lowest included.
+    const std::string text =
+        I32(body, 8) != 0
+            ? Format("%s 已经强行退出，游戏结束。(扣除%lld两,%lld分)", name.c_str(),
+                     -static_cast<long long>(I32(body, 24)), -static_cast<long long>(I32(body, 20)))
+            : Format("%s 已经离开，游戏结束。", name.c_str());
     m_client->TimedMessageBox(text, 10, 65);
     m_client->CloseMainWindow();
 }

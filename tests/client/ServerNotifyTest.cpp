@@ -228,6 +228,10 @@ TEST_F(Dispatcher, TheEndOfTheTableNamesThePlayerAndNegatesTheAmounts)
 {
     EXPECT_EQ(Run(211000, Words({0, 0, 1, 0, 0, -30, -500}, 28)),
               (Events{"front", "box 10 65 bob 已经强行退出，游戏结束。(扣除500两,30分)", "close"}));
+    EXPECT_EQ(
+        Run(211000, Words({0, 0, 1, 0, 0, INT32_MIN, INT32_MIN}, 28)),
+        (Events{"front", "box 10 65 bob 已经强行退出，游戏结束。(扣除2147483648两,2147483648分)",
+                "close"}));
     EXPECT_EQ(Run(211000, Words({0, 2, 0}, 28)),
               (Events{"front", "box 10 65 alice[al] 已经离开，游戏结束。", "close"}));
     // The framework's part ran first: table reset, connection closed.

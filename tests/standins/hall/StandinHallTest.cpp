@@ -221,7 +221,8 @@ TEST(StandinHall, EndsItsClientWhenTold)
             dir.Write("client.sh", c.client);
             ASSERT_EQ(::chmod(dir.File("client.sh").c_str(), 0700), 0);
             HallProcess hall(dir, WithClient(dir, {"--client", dir.File("client.sh")}));
-            ASSERT_TRUE(hall.ReadUntil("client ready"));
+            // Either line may come first.
+            ASSERT_TRUE(hall.ReadUntil("started pid=") && hall.ReadUntil("client ready"));
             const std::string& out = hall.Output();
             const pid_t client =
                 std::atoi(out.c_str() + out.find("started pid=") + std::strlen("started pid="));
