@@ -12,6 +12,9 @@
 #include "controls/ImageButton.h"
 #include "controls/MenuTemplates.h"
 #include "controls/OwnerDrawMenu.h"
+#include "framework/CofferDlg.h"
+#include "framework/CofferFixDlg.h"
+#include "framework/CofferPwdDlg.h"
 #include "framework/FaceWnd.h"
 #include "framework/GameApp.h"
 #include "framework/GameConnection.h"
@@ -353,13 +356,24 @@ void CGameChatView::AdjustSilverTo(int target)
     fw::AdjustSilverTo(*connection, *this, carried, target, Caption());
 }
 
-void CGameChatView::ShowCofferDialog(int coffer, int carried)
+void CGameChatView::ShowCofferDialog(int coffer, int /*carried*/)
 {
-    Message("保险箱：" + std::to_string(coffer) + " 两\r\n携带：" + std::to_string(carried) +
-            " 两");
+    CCofferDlg dialog;
+    dialog.SetName(plat::GbkToUtf8(Caption()));
+    dialog.SetBalance(coffer);
+    dialog.Run(this);
 }
 
-void CGameChatView::ShowFixedAmountsDialog() {}
+void CGameChatView::ShowFixedAmountsDialog()
+{
+    const CGameApp* app = GetApp();
+    CCofferFixDlg dialog;
+    dialog.SetName(plat::GbkToUtf8(Caption()));
+    dialog.SetAmounts(m_amounts);
+    dialog.SetDataPath(fw::GetUserDataPath(app != nullptr ? app->GetUserId() : 0));
+    if (dialog.Run(this) == IDOK)
+        m_amounts = dialog.Amounts();
+}
 
 void CGameChatView::StartNoticeDownload() {}
 
@@ -385,9 +399,15 @@ void CGameChatView::Message(const std::string& text)
     MessageBox(Handle(), text, plat::GbkToUtf8(Caption()), MB_ICONINFORMATION);
 }
 
-bool CGameChatView::AskAnswer(int /*challenge*/, int& /*answer*/)
+bool CGameChatView::AskAnswer(int challenge, int& answer)
 {
-    return false;
+    CCofferPwdDlg dialog;
+    dialog.SetName(plat::GbkToUtf8(Caption()));
+    dialog.SetChallenge(challenge);
+    if (dialog.Run(this) != IDOK)
+        return false;
+    answer = dialog.GetAnswer();
+    return true;
 }
 
 void CGameChatView::OpenClickedLink(const std::string& textGbk)

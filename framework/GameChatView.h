@@ -88,13 +88,13 @@ protected:
     virtual CGameConnection* Connection() const;
     // Opens a trusted link (the application's OpenUrl).
     virtual void OpenLink(const std::string& url, int signFlag);
-    // The coffer dialogs; the bases show the figures in a box and edit nothing.
+    // The coffer dialogs: the coffer with its balance, and the six fixed amounts.
     virtual void ShowCofferDialog(int coffer, int carried);
     virtual void ShowFixedAmountsDialog();
     // The frame's notice download, started once the room is entered; the frame's game side
     // overrides it (fw::CNoticeDownloader::StartForRoom).
     virtual void StartNoticeDownload();
-    // fw::CofferPrompts; AskAnswer's base has no password dialog and answers nothing.
+    // fw::CofferPrompts; AskAnswer asks in the protection dialog, false when it is cancelled.
     void ShowStatus(const std::string& text, bool show) override;
     void Pause(int ms) override;
     void Message(const std::string& text) override;
