@@ -1,1 +1,2 @@
 ruvo_add_fuzz(ServerNotify LIBS client)
+ruvo_add_fuzz(CardAreaRestore LIBS client)
