@@ -54,7 +54,7 @@ bool OxtResolveAddress(const char* host, int port, sockaddr_in& out);
 // connects, sends and waits for replies. Failures after creation arrive as WM_OXT_NOTIFY messages
 // OXT_MSG_ERROR and OXT_MSG_CLOSED; the library never closes a connection by itself.
 //
-// Left out of the original's operations: the hidden socket window (CreateSocketWindow) and the
+// Not here: a hidden socket window (CreateSocketWindow) and the
 // writable notification (OnWritable): the worker polls the socket itself, and a sender that finds
 // the socket full polls it for room.
 class COxtSocket

@@ -153,7 +153,7 @@ int RollTwoDice(int& a, int& b, int /*k*/)
 
 int RandomPermutation(std::int32_t* out, int n, int /*k*/)
 {
-    // Fisher-Yates: uniform like the original's draw-and-reject loop, but bounded.
+    // Fisher-Yates: uniform as a draw-and-reject loop would be, but bounded.
     for (int i = 0; i < n; ++i)
         out[i] = i;
     for (int i = n - 1; i > 0; --i)

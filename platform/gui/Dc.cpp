@@ -364,8 +364,8 @@ const std::uint32_t* SrcRow(const QImage& image, int y, int x)
     return reinterpret_cast<const std::uint32_t*>(image.constScanLine(y)) + x;
 }
 
-// A source that is the target itself is read from a copy, so a copy reads the original pixels
-// and the loops never see overlapping rows.
+// A source that is the target itself is read from a copy, so a copy reads the pixels as they
+// were before it began and the loops never see overlapping rows.
 class Unshared
 {
 public:
