@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -16,11 +15,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "net/OxtSocket.h"
@@ -34,8 +29,7 @@
 #include "rules/DealRecords.h"
 #include "standins/server/GameMessages.h"
 #include "standins/server/ServerRecords.h"
-
-extern char** environ;
+#include "tests/standins/server/ServerChild.h"
 
 namespace
 {
@@ -77,86 +71,15 @@ Bytes BodyOf(const OxtMessage& m)
     return m.body ? Bytes(m.body.get(), m.body.get() + m.bodyLength) : Bytes{};
 }
 
-// The server as a child process with a settings file of keys made for the run.
-class ServerChild
+// VmHWM of /proc/<pid>/status, in KiB.
+long PeakRssKb(pid_t pid)
 {
-public:
-    ServerChild(const plat::Key128& key, int tables)
-    {
-        char folder[] = "/tmp/ruvo-load-XXXXXX";
-        m_dir = ::mkdtemp(folder);
-        plat::Key128 hallKey{};
-        plat::FillRandom(hallKey);
-        std::string keyHex, hallHex;
-        BytesToHex(key, keyHex);
-        BytesToHex(hallKey, hallHex);
-        const std::string settings = m_dir + "/deployment.ini";
-        std::ofstream(settings) << "ConnectionKey=" << keyHex << "\nHallKey=" << hallHex << "\n";
-        ::chmod(settings.c_str(), 0600);
-
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        env.push_back("RUVO_SETTINGS=" + settings);
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::vector<std::string> args = {
-            STANDIN_SERVER,         "--port",           "0", "--tables",
-            std::to_string(tables), "--computer-delay", "0"};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int out[2];
-        if (::pipe2(out, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        if (::posix_spawn(&m_pid, STANDIN_SERVER, &actions, nullptr, argv.data(), envp.data()) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        std::string line;
-        char ch = 0;
-        pollfd p{out[0], POLLIN, 0};
-        while (::poll(&p, 1, 10000) == 1 && ::read(out[0], &ch, 1) == 1 && ch != '\n')
-            line += ch;
-        ::close(out[0]);
-        const std::string prefix = "listening on 127.0.0.1:";
-        if (line.rfind(prefix, 0) == 0)
-            m_port = std::stoi(line.substr(prefix.size()));
-    }
-    ~ServerChild()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        std::remove((m_dir + "/deployment.ini").c_str());
-        ::rmdir(m_dir.c_str());
-    }
-    ServerChild(const ServerChild&) = delete;
-    ServerChild& operator=(const ServerChild&) = delete;
-
-    int Port() const { return m_port; }
-    // VmHWM of /proc/<pid>/status, in KiB.
-    long PeakRssKb() const
-    {
-        std::ifstream in("/proc/" + std::to_string(m_pid) + "/status");
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("VmHWM:", 0) == 0)
-                return std::stol(line.substr(6));
-        return 0;
-    }
-
-private:
-    std::string m_dir;
-    pid_t m_pid = -1;
-    int m_port = 0;
-};
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
 
 struct Shared {
     plat::Key128 key{};
@@ -382,7 +305,8 @@ void BM_Load(benchmark::State& state)
     for (auto _ : state) {
         Shared shared;
         plat::FillRandom(shared.key);
-        ServerChild server(shared.key, tables);
+        srvtest::ServerChild server(shared.key,
+                                    {"--tables", std::to_string(tables), "--computer-delay", "0"});
         if (server.Port() == 0) {
             state.SkipWithError("standin-server did not start");
             return;
@@ -416,7 +340,7 @@ void BM_Load(benchmark::State& state)
         state.counters["deals_per_s"] = shared.deals / kHumansPerTable / seconds;
         state.counters["rtt_p50_us"] = Percentile(shared.roundTripsUs, 0.5);
         state.counters["rtt_p99_us"] = Percentile(shared.roundTripsUs, 0.99);
-        state.counters["server_peak_rss_MiB"] = static_cast<double>(server.PeakRssKb()) / 1024;
+        state.counters["server_peak_rss_MiB"] = static_cast<double>(PeakRssKb(server.Pid())) / 1024;
         state.counters["requests"] = static_cast<double>(shared.roundTripsUs.size());
     }
 }
