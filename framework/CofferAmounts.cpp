@@ -25,12 +25,12 @@ std::optional<int> ParseAmount(std::string_view text)
 
 FixedAmounts LoadFixedAmounts(const std::string& userFile)
 {
-    if (GetPrivateProfileString("FIXDEPOSIT", "Fix5", "", userFile).empty())
+    if (GetPrivateProfileString(kFixDepositSection, FixedAmountKey(5), "", userFile).empty())
         return kDefaultAmounts;
     FixedAmounts amounts = kDefaultAmounts;
     for (std::size_t i = 0; i < amounts.size(); ++i) {
-        const std::string key = "Fix" + std::to_string(i);
-        const std::string text = GetPrivateProfileString("FIXDEPOSIT", key, "", userFile);
+        const std::string text =
+            GetPrivateProfileString(kFixDepositSection, FixedAmountKey(i), "", userFile);
         amounts[i] = ParseAmount(text.substr(0, 31)).value_or(kDefaultAmounts[i]);
     }
     return amounts;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,13 @@ namespace fw
 using FixedAmounts = std::array<int, 6>;
 
 constexpr FixedAmounts kDefaultAmounts{100, 200, 500, 1000, 10000, 30000};
+
+// Where they are kept: [FIXDEPOSIT] Fix0 to Fix5.
+inline constexpr char kFixDepositSection[] = "FIXDEPOSIT";
+inline std::string FixedAmountKey(std::size_t slot)
+{
+    return "Fix" + std::to_string(slot);
+}
 
 // A decimal amount from 0 to 2^31-1, blanks around it allowed; nullopt for anything else.
 std::optional<int> ParseAmount(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+#include "framework/CofferAmounts.h"
 #include "framework/CofferLogic.h"
 #include "framework/GameApp.h"
 #include "framework/Helpers.h"
@@ -56,7 +57,7 @@ void CCofferFixDlg::OnOK()
         m_amounts[i] = fw::ParseTypedInt(text).value_or(0);
         // The text as typed, as the chat pane reads it back.
         if (!m_dataPath.empty())
-            WritePrivateProfileString(fw::kFixDepositSection, "Fix" + std::to_string(i), text,
+            WritePrivateProfileString(fw::kFixDepositSection, fw::FixedAmountKey(i), text,
                                       m_dataPath);
     }
     EndDialog(IDOK);

@@ -15,7 +15,6 @@ namespace fw
 inline constexpr char kDepositSection[] = "DEPOSIT";
 inline constexpr char kSaveHistoryKey[] = "Save";
 inline constexpr char kTakeHistoryKey[] = "Take";
-inline constexpr char kFixDepositSection[] = "FIXDEPOSIT";
 
 // The C integer reading of a typed text (blanks, a sign, digits up to the first other character),
 // refused (nullopt) when there are no digits or the value leaves the 32-bit range.

@@ -371,8 +371,9 @@ void CGameChatView::ShowFixedAmountsDialog()
     dialog.SetName(plat::GbkToUtf8(Caption()));
     dialog.SetAmounts(m_amounts);
     dialog.SetDataPath(fw::GetUserDataPath(app != nullptr ? app->GetUserId() : 0));
+    // The menu shows what the file now holds, read as it is read at start-up.
     if (dialog.Run(this) == IDOK)
-        m_amounts = dialog.Amounts();
+        LoadFixedAmounts();
 }
 
 void CGameChatView::StartNoticeDownload() {}
