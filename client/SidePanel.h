@@ -1,0 +1,14 @@
+#pragma once
+
+#include "client/ClientViews.h"
+#include "framework/GameFormView.h"
+
+// The taken scoring cards of each seat and the results list: the second pane of the right column.
+class CTableView2 : public CGameFormView, public client::SidePanelSink
+{
+public:
+    explicit CTableView2(QWidget* parent = nullptr);
+    ~CTableView2() override;
+
+    virtual void OnInitialUpdate();
+};
