@@ -4,9 +4,14 @@
 #include <span>
 #include <string>
 
+class CCardArea;
 namespace fw
 {
 class RoomState;
+}
+namespace plat
+{
+class Bitmap;
 }
 
 // What the card game's model (deal state, sender, dispatcher) reaches beyond itself: the views of
@@ -41,12 +46,43 @@ public:
     virtual int GetViewHeight() const { return 0; }
 };
 
-// The side panel's part.
+// The side panel's part: the taken scoring cards per view position (columns of 16 cells) and the
+// seat headers' pig and sheep highlights.
 class SidePanelSink
 {
 public:
     virtual ~SidePanelSink() = default;
     virtual void ClearTakenCards() {}
+    // Into the column's first free cell, the column kept sorted; a full column ignores it.
+    virtual void AddTakenCard(int /*viewPos*/, int /*card*/) {}
+    // The free cell's index and origin in the panel; -1 when the column is full.
+    virtual int GetFreeCell(int /*viewPos*/, int& /*x*/, int& /*y*/) const { return -1; }
+    // The cell holding the card, -1 when no column shows it.
+    virtual int FindTakenCard(int /*card*/) const { return -1; }
+    virtual void SetTakenCards(int /*chair*/, std::span<const int> /*cards*/) {}
+    // -1 clears; the caller then redraws the headers.
+    virtual void SetPigHolder(int /*viewPos*/) {}
+    virtual void SetSheepHolder(int /*viewPos*/) {}
+    virtual void RedrawHeaders() {}
+    // The columns and holders from the deal state (a resumed or watched game).
+    virtual void RestoreFromGameState() {}
+};
+
+// What the side panel and the dialogs over the table read of the table view.
+class SidePanelTable
+{
+public:
+    virtual ~SidePanelTable() = default;
+    // TopPan%d, or TopPan%d%d when lit; null when the skin has none.
+    virtual const plat::Bitmap* SeatHeader(int viewPos, bool lit) const = 0;
+    // The table's card pictures.
+    virtual const CCardArea* Cards() const = 0;
+    // The seat's player name as the seat panel holds it (GBK bytes); empty for an empty seat.
+    virtual std::string SeatName(int viewPos) const = 0;
+    // The table's own pig and sheep holders, -1 for none, and their marks drawn again.
+    virtual void SetTablePigHolder(int viewPos) = 0;
+    virtual void SetTableSheepHolder(int viewPos) = 0;
+    virtual void RedrawPigSheepMarks() = 0;
 };
 
 // The player pane's part.

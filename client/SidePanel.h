@@ -11,4 +11,9 @@ public:
     ~CTableView2() override;
 
     virtual void OnInitialUpdate();
+    // The table view it reads headers, card pictures and names from; the frame sets it.
+    void SetTable(client::SidePanelTable* table) { m_table = table; }
+
+private:
+    client::SidePanelTable* m_table = nullptr;
 };

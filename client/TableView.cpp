@@ -15,3 +15,24 @@ bool CTableView::OwnHandHasCards() const
 {
     return false;
 }
+
+const plat::Bitmap* CTableView::SeatHeader(int, bool) const
+{
+    return nullptr;
+}
+
+const CCardArea* CTableView::Cards() const
+{
+    return nullptr;
+}
+
+std::string CTableView::SeatName(int) const
+{
+    return {};
+}
+
+void CTableView::SetTablePigHolder(int) {}
+
+void CTableView::SetTableSheepHolder(int) {}
+
+void CTableView::RedrawPigSheepMarks() {}
