@@ -1,0 +1,10 @@
+#include "client/PlayerInfoDlg.h"
+
+CPlayerInfoDlg::CPlayerInfoDlg(QWidget* parent)
+    : plat::Dialog(parent)
+{
+}
+
+CPlayerInfoDlg::~CPlayerInfoDlg() = default;
+
+void CPlayerInfoDlg::SetPlayer(std::span<const std::uint8_t>) {}
