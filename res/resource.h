@@ -22,6 +22,7 @@
 
 // Bitmaps (res/bitmap; the card pictures are drawn by tools/CardArt.cpp).
 #define IDB_CLOCK_DIGITS 160 // ten digits of 13 x 23 on the key 0x00FF00
+#define IDB_DEFAULT_PORTRAIT 162 // 32 x 32, for a player without a portrait file
 #define IDB_CLUB_SYMBOL 267  // 10 x 15
 #define IDB_HEART_ACE 268    // 20 x 15
 #define IDB_HEART_KING 269   // 20 x 15
@@ -29,7 +30,8 @@
 #define IDB_FACE_DIAMOND_JACK 275
 #define IDB_FACE_CLUB_TEN 276
 
-// Icons (res/icon): the trump-call buttons.
+// Icons (res/icon): the player card's default portrait and the trump-call buttons.
+#define IDI_DEFAULT_PORTRAIT 151
 #define IDI_CALL_BIGJOKER 260
 #define IDI_CALL_CLUBS 261
 #define IDI_CALL_DIAMONDS 262

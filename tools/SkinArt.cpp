@@ -1,6 +1,7 @@
-// Draws the default skin ("skins/skin1"): its skin.ini, the named bitmaps the skin engine hands
-// out and the files the table reads from the folder directly. Magenta (255, 0, 255) is the key of
-// the table's overlays and plates, black that of the seat headers and the pig and sheep marks.
+// Draws the default skin ("skins/skin1"): its skin.ini, its icon, the named bitmaps the skin
+// engine hands out and the files the table reads from the folder directly. Magenta (255, 0, 255)
+// is the key of the table's overlays, plates and result picture, black that of the seat headers
+// and the pig and sheep marks, white that of the exposure bar.
 //
 //   skin_art <output folder>
 
@@ -21,6 +22,7 @@ namespace
 const QColor kMagenta(255, 0, 255);
 const QColor kGold(240, 200, 80);
 const QColor kFelt(0, 92, 46);
+const QColor kPanel(173, 195, 141); // the side panel's background, under the seat headers
 const QString kHei = QStringLiteral("WenQuanYi Micro Hei");
 const QString kKai = QStringLiteral("AR PL UKai CN");
 
@@ -29,8 +31,8 @@ std::string g_out;
 bool Save(const QImage& image, const char* name)
 {
     const QString path = QString::fromStdString(g_out + "/" + name);
-    const bool png = QString::fromLatin1(name).endsWith(QLatin1String(".png"));
-    return image.save(path, png ? "PNG" : "BMP");
+    const QString suffix = QString::fromLatin1(name).section(u'.', -1).toUpper();
+    return image.save(path, suffix.toLatin1().constData());
 }
 
 QImage Canvas(int w, int h, const QColor& fill, QImage::Format format = QImage::Format_RGB32)
@@ -38,6 +40,37 @@ QImage Canvas(int w, int h, const QColor& fill, QImage::Format format = QImage::
     QImage image(w, h, format);
     image.fill(fill);
     return image;
+}
+
+QImage Clear(int w, int h)
+{
+    return Canvas(w, h, Qt::transparent, QImage::Format_ARGB32);
+}
+
+// A keyed picture from one drawn with antialiasing on a clear canvas: pixels that are mostly
+// shape are composed over the colour the picture stands on, all others become the key. Edges so
+// blend into their place instead of into the key, and the key appears only outside the shape.
+QImage Keyed(const QImage& drawn, const QColor& key, const QColor& backdrop)
+{
+    QImage out(drawn.size(), QImage::Format_RGB32);
+    const QRgb k = key.rgb();
+    const QRgb under = backdrop.rgb();
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb p = drawn.pixel(x, y);
+            const int a = qAlpha(p);
+            if (a < 128) {
+                out.setPixel(x, y, k);
+                continue;
+            }
+            const auto mix = [a](int top, int bottom) { return (top * a + bottom * (255 - a)) / 255; };
+            QRgb c = qRgb(mix(qRed(p), qRed(under)), mix(qGreen(p), qGreen(under)),
+                          mix(qBlue(p), qBlue(under)));
+            if (c == k)
+                c ^= 0x010101; // one step off the key, never a hole
+            out.setPixel(x, y, c);
+        }
+    return out;
 }
 
 QFont Font(const QString& family, int px, bool bold = false)
@@ -51,15 +84,17 @@ QFont Font(const QString& family, int px, bool bold = false)
 // A rounded label on the key colour: the overlays of the table.
 QImage Banner(int w, int h, const QColor& fill, const QString& text, int px)
 {
-    QImage image = Canvas(w, h, kMagenta);
+    QImage image = Clear(w, h);
     QPainter g(&image);
+    g.setRenderHint(QPainter::Antialiasing);
     g.setPen(QPen(kGold, 2));
     g.setBrush(fill);
     g.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), h / 3.0, h / 3.0);
     g.setFont(Font(kHei, px, true));
     g.setPen(Qt::white);
     g.drawText(QRect(0, 0, w, h), Qt::AlignCenter, text);
-    return image;
+    g.end();
+    return Keyed(image, kMagenta, kFelt);
 }
 
 // The felt: a fine two-tone weave that tiles without seams.
@@ -89,7 +124,7 @@ QImage Wood(int w, int h, bool vertical)
 // A seat plate: wood with a gold rim on the key colour; marked plates glow.
 QImage Plate(int w, int h, bool marked)
 {
-    QImage image = Canvas(w, h, kMagenta);
+    QImage image = Clear(w, h);
     QPainter g(&image);
     g.setRenderHint(QPainter::Antialiasing);
     QLinearGradient fill(0, 0, w > h ? 0 : w, w > h ? h : 0);
@@ -98,30 +133,31 @@ QImage Plate(int w, int h, bool marked)
     g.setBrush(fill);
     g.setPen(QPen(marked ? QColor(255, 220, 120) : kGold, 1.5));
     g.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), 6, 6);
-    return image;
+    g.end();
+    return Keyed(image, kMagenta, kFelt);
 }
 
 // A seat header of the side panel on black (its key).
 QImage Header(int seat, bool lit)
 {
     static const char* names[] = {"\u897f", "\u5317", "\u4e1c", "\u5357"}; // 西 北 东 南
-    QImage image = Canvas(50, 20, Qt::black);
+    QImage image = Clear(50, 20);
     QPainter g(&image);
     g.setRenderHint(QPainter::Antialiasing);
     g.setBrush(lit ? QColor(200, 60, 40) : QColor(40, 110, 70));
     g.setPen(QPen(lit ? QColor(255, 210, 120) : QColor(150, 210, 170), 1));
     g.drawRoundedRect(QRectF(1.5, 1.5, 47, 17), 5, 5);
-    g.setRenderHint(QPainter::Antialiasing, false);
     g.setFont(Font(kHei, 13, true));
     g.setPen(Qt::white);
     g.drawText(QRect(0, 0, 50, 20), Qt::AlignCenter, QString::fromUtf8(names[seat]));
-    return image;
+    g.end();
+    return Keyed(image, Qt::black, kPanel);
 }
 
 // A round mark on black: the pig (queen of spades) and the sheep (jack of diamonds).
 QImage Mark(const QColor& colour, const QString& text)
 {
-    QImage image = Canvas(24, 24, Qt::black);
+    QImage image = Clear(24, 24);
     QPainter g(&image);
     g.setRenderHint(QPainter::Antialiasing);
     g.setBrush(colour);
@@ -130,12 +166,7 @@ QImage Mark(const QColor& colour, const QString& text)
     g.setFont(Font(kHei, 12, true));
     g.drawText(QRect(0, 0, 24, 24), Qt::AlignCenter, text);
     g.end();
-    // Antialiasing may leave near-black pixels that the black key would not cut; lift them.
-    for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 24; ++x)
-            if (image.pixel(x, y) != qRgb(0, 0, 0) && qGray(image.pixel(x, y)) < 24)
-                image.setPixel(x, y, qRgb(0, 0, 0));
-    return image;
+    return Keyed(image, Qt::black, kFelt);
 }
 
 // The exposure marks: a small card chip with rank and suit, transparent around.
@@ -189,7 +220,7 @@ QImage Logo()
 
 QImage ResultBack()
 {
-    QImage image = Canvas(250, 235, kMagenta);
+    QImage image = Clear(250, 235);
     QPainter g(&image);
     g.setRenderHint(QPainter::Antialiasing);
     QLinearGradient fill(0, 0, 0, 235);
@@ -204,18 +235,37 @@ QImage ResultBack()
     g.setPen(QPen(QColor(240, 200, 80, 120), 1));
     g.drawLine(20, 46, 230, 46);
     g.drawLine(20, 94, 230, 94); // the badge band (y 50-94) is left out when there is no badge
-    return image;
+    g.end();
+    return Keyed(image, kMagenta, kFelt);
 }
 
 QImage ExposeBar()
 {
-    QImage image(178, 30, QImage::Format_ARGB32);
-    image.fill(Qt::white); // the bar's key
+    QImage image = Clear(178, 30);
     QPainter g(&image);
     g.setRenderHint(QPainter::Antialiasing);
-    g.setBrush(QColor(60, 40, 20, 230));
+    g.setBrush(QColor(66, 44, 22));
     g.setPen(QPen(kGold, 1.5));
     g.drawRoundedRect(QRectF(1, 1, 176, 28), 8, 8);
+    g.end();
+    return Keyed(image, Qt::white, kFelt);
+}
+
+// The skin menu's icon: a card on the felt.
+QImage SkinIcon()
+{
+    QImage image = Clear(16, 16);
+    QPainter g(&image);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setBrush(kFelt);
+    g.setPen(Qt::NoPen);
+    g.drawRoundedRect(QRectF(0, 0, 16, 16), 3, 3);
+    g.setBrush(QColor(255, 250, 235));
+    g.setPen(QPen(kGold, 1));
+    g.drawRoundedRect(QRectF(4.5, 2.5, 8, 11), 1.5, 1.5);
+    g.setPen(QColor(200, 20, 30));
+    g.setFont(Font(QStringLiteral("DejaVu Sans"), 8, true));
+    g.drawText(QRect(4, 2, 9, 12), Qt::AlignCenter, QStringLiteral("♥"));
     return image;
 }
 
@@ -278,6 +328,7 @@ int main(int argc, char** argv)
     ok &= Save(ExposeBar(), "liangpai.png");
     ok &= Save(Badge(QStringLiteral("满贯"), QColor(180, 120, 0)), "manguan.png");
     ok &= Save(Badge(QStringLiteral("满红"), QColor(190, 30, 40)), "manhong.png");
+    ok &= Save(SkinIcon(), "skin.ico");
 
     // skin.ini is GBK, as every INI file of the system; only its name is not ASCII.
     FILE* ini = std::fopen((g_out + "/skin.ini").c_str(), "wb");
