@@ -107,8 +107,7 @@ void CExitRequestDlg::LimitReason()
     if (gbk.size() <= static_cast<std::size_t>(kReasonBytes))
         return;
     const int cursor = m_reason->cursorPosition();
-    m_reason->setText(
-        QString::fromStdString(plat::GbkToUtf8(plat::CutGbk(gbk, kReasonBytes))));
+    m_reason->setText(QString::fromStdString(plat::GbkToUtf8(plat::CutGbk(gbk, kReasonBytes))));
     m_reason->setCursorPosition(std::min(cursor, static_cast<int>(m_reason->text().size())));
 }
 

@@ -31,9 +31,9 @@ constexpr int kPortraitSide = 32;
 constexpr struct {
     int id;
     const char* label;
-} kFields[] = {{1042, "昵称"},     {1043, "财富等级"}, {1044, "银子"},     {1047, "级别"},
-               {1049, "积分"},     {1045, "经验"},     {1048, "断线率"},   {1046, "网速"},
-               {1050, "赢"},       {1051, "输"},       {1052, "和"},       {1053, "胜率"},
+} kFields[] = {{1042, "昵称"},     {1043, "财富等级"}, {1044, "银子"},    {1047, "级别"},
+               {1049, "积分"},     {1045, "经验"},     {1048, "断线率"},  {1046, "网速"},
+               {1050, "赢"},       {1051, "输"},       {1052, "和"},      {1053, "胜率"},
                {1054, "我的好友"}, {1055, "不受欢迎"}, {1056, "正在旁观"}};
 constexpr int kFieldCount = static_cast<int>(std::size(kFields));
 
@@ -157,7 +157,8 @@ void CPlayerInfoDlg::LoadPortrait(int portraitId)
         m_portrait = Keyed(bitmap.Image(), kPortraitMask);
         return;
     }
-    const std::vector<std::uint8_t> icon = plat::ReadResource(plat::ResourceKind::Icon, kDefaultIcon);
+    const std::vector<std::uint8_t> icon =
+        plat::ReadResource(plat::ResourceKind::Icon, kDefaultIcon);
     m_portrait = QImage::fromData(icon.data(), static_cast<int>(icon.size()));
 }
 
@@ -165,9 +166,9 @@ void CPlayerInfoDlg::OnDraw(plat::Dc& dc, const RECT&)
 {
     dc.FillSolidRect(ClientRect(), 0xFFFFFF);
     if (!m_portrait.isNull())
-        dc.DrawImage(RECT{kPortraitX, kPortraitY, kPortraitX + kPortraitSide,
-                          kPortraitY + kPortraitSide},
-                     m_portrait, RECT{0, 0, m_portrait.width(), m_portrait.height()}, true);
+        dc.DrawImage(
+            RECT{kPortraitX, kPortraitY, kPortraitX + kPortraitSide, kPortraitY + kPortraitSide},
+            m_portrait, RECT{0, 0, m_portrait.width(), m_portrait.height()}, true);
 }
 
 bool CPlayerInfoDlg::OnCommand(int id, UINT code, LPARAM control)

@@ -76,7 +76,8 @@ std::string Number(int n)
 
 std::size_t TakenOffset(int chair, int i)
 {
-    return offsetof(Snapshot, taken) + sizeof(std::int32_t) * static_cast<std::size_t>(16 * chair + i);
+    return offsetof(Snapshot, taken) +
+           sizeof(std::int32_t) * static_cast<std::size_t>(16 * chair + i);
 }
 
 std::size_t TakenCountOffset(int chair)
@@ -219,8 +220,8 @@ void CTableView2::SetTable(client::SidePanelTable* table)
     Invalidate();
 }
 
-bool CTableView2::HandleMessage(plat::WindowHandle self, UINT message, WPARAM wParam,
-                                LPARAM lParam, LRESULT& result)
+bool CTableView2::HandleMessage(plat::WindowHandle self, UINT message, WPARAM wParam, LPARAM lParam,
+                                LRESULT& result)
 {
     if (message == WM_GAME_ROOMENTERED) {
         OnRoomEntered();
@@ -424,8 +425,8 @@ void CTableView2::OnRoomEntered()
     SetListRowHeight(kListRowHeight);
     int longest = 0;
     for (int chair = 0; chair < 4; ++chair)
-        longest = std::max(longest,
-                           static_cast<int>(app->Room().GetChairPlayerFullName(chair).size()));
+        longest =
+            std::max(longest, static_cast<int>(app->Room().GetChairPlayerFullName(chair).size()));
     CMainApp* game = MainApp();
     const int deal = client::ResultsDealNumber(game ? game->State().GetGameCount() : 0,
                                                app->IsGameRunning() != 0);

@@ -63,7 +63,9 @@ QImage Keyed(const QImage& drawn, const QColor& key, const QColor& backdrop)
                 out.setPixel(x, y, k);
                 continue;
             }
-            const auto mix = [a](int top, int bottom) { return (top * a + bottom * (255 - a)) / 255; };
+            const auto mix = [a](int top, int bottom) {
+                return (top * a + bottom * (255 - a)) / 255;
+            };
             QRgb c = qRgb(mix(qRed(p), qRed(under)), mix(qGreen(p), qGreen(under)),
                           mix(qBlue(p), qBlue(under)));
             if (c == k)

@@ -158,8 +158,8 @@ TEST(DefaultSkin, HeadersAndMarksShareTheirSizes)
 {
     // The side panel lays every column out by the first header; both marks take the pig's size.
     const SIZE header = plat::LoadBitmapFile(kSkin + "/TopPan0.bmp").Size();
-    for (const char* name : {"TopPan1", "TopPan2", "TopPan3", "TopPan00", "TopPan11", "TopPan22",
-                             "TopPan33"}) {
+    for (const char* name :
+         {"TopPan1", "TopPan2", "TopPan3", "TopPan00", "TopPan11", "TopPan22", "TopPan33"}) {
         const SIZE s = plat::LoadBitmapFile(kSkin + "/" + name + ".bmp").Size();
         EXPECT_EQ(s.cx, header.cx) << name;
         EXPECT_EQ(s.cy, header.cy) << name;
@@ -198,9 +198,9 @@ TEST(DefaultSkin, SkinIniNamesEveryBitmapAndSizesTheButtons)
     EXPECT_FALSE(plat::LoadBitmapFile(kSkin + "/" + wait).IsNull());
 
     ASSERT_EQ(SkinLoad(ini, 1), 1);
-    std::vector<std::string> names = {"SplitterVerBK", "SplitterHorBK", "OperateBK",
-                                      "CornerRightTop", "TableCloth",    "Sheep",
-                                      "Pig"};
+    std::vector<std::string> names = {
+        "SplitterVerBK", "SplitterHorBK", "OperateBK", "CornerRightTop",
+        "TableCloth",    "Sheep",         "Pig"};
     for (int i = 0; i < 4; ++i) {
         names.push_back("TopPan" + std::to_string(i));
         names.push_back("TopPan" + std::to_string(i) + std::to_string(i));

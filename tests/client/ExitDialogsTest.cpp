@@ -134,6 +134,9 @@ TEST_F(ExitDialogs, TheReasonHoldsFortyBytesOfText)
             QApplication::sendEvent(Reason(dlg), &press);
         }
         EXPECT_EQ(Reason(dlg)->text(), c.kept);
+        dlg.PaintNow();
+        dlg.grab().save(
+            QString::fromStdString(std::string(RUVO_TEST_OUTPUT) + "/exit-request.png"));
     }
 }
 

@@ -57,9 +57,8 @@ public:
         line.chair = kChair;
         line.lookOn = lookOn;
         Room().SetCommandLine(line);
-        Room().TakeRoomData(roombytes::RoomDataBytes({.seated = {{kUser, kChair, 0, "alice"},
-                                                                 {5002, 0, 0, "bob"},
-                                                                 {5003, 1, 0, "carol"}}}));
+        Room().TakeRoomData(roombytes::RoomDataBytes(
+            {.seated = {{kUser, kChair, 0, "alice"}, {5002, 0, 0, "bob"}, {5003, 1, 0, "carol"}}}));
     }
     ~PanelApp() override { ::unsetenv("HALL_SYSTEM_DIR"); }
 

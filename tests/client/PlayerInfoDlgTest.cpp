@@ -32,9 +32,8 @@ struct Counts {
 std::vector<std::uint8_t> Record(const Counts& c, int portrait = 0)
 {
     // "张三" and the level "秀才" in GBK.
-    std::vector<std::uint8_t> b = roombytes::PlayerBytes({.userId = 5002, .chair = 0,
-                                                          .name = "\xD5\xC5\xC8\xFD",
-                                                          .nickname = "zs"});
+    std::vector<std::uint8_t> b = roombytes::PlayerBytes(
+        {.userId = 5002, .chair = 0, .name = "\xD5\xC5\xC8\xFD", .nickname = "zs"});
     PutI32(b, 72, portrait);
     PutI32(b, 80, c.silver);
     PutText(b, 88, "\xD0\xE3\xB2\xC5");

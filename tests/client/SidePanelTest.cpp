@@ -105,11 +105,10 @@ protected:
     {
         panel.PaintNow();
         const RECT r = panel.GetColumnRect(v);
-        const QImage shown = panel.BackBuffer().copy(r.left, r.top, r.right - r.left,
-                                                     r.bottom - r.top);
+        const QImage shown =
+            panel.BackBuffer().copy(r.left, r.top, r.right - r.left, r.bottom - r.top);
         // The header's middle is opaque: it shows exactly the picture there.
-        return shown.pixel(shown.width() / 2, 4) ==
-               picture.Image().pixel(picture.Width() / 2, 4);
+        return shown.pixel(shown.width() / 2, 4) == picture.Image().pixel(picture.Width() / 2, 4);
     }
 
     paneltest::TempDir dir;
@@ -121,7 +120,8 @@ protected:
 
 TEST_F(SidePanel, TakenCardsStaySortedAndAFullColumnIgnoresTheSeventeenth)
 {
-    const std::vector<int> arriving = {5, 49, 26, 38, 9, 30, 31, 32, 33, 34, 35, 36, 37, 27, 28, 29};
+    const std::vector<int> arriving = {5,  49, 26, 38, 9,  30, 31, 32,
+                                       33, 34, 35, 36, 37, 27, 28, 29};
     for (const int card : arriving)
         panel.AddTakenCard(1, card);
     std::vector<int> expected = arriving;
@@ -149,9 +149,9 @@ TEST_F(SidePanel, TakenCardsStaySortedAndAFullColumnIgnoresTheSeventeenth)
 TEST_F(SidePanel, ARestoredDealIsCheckedSortedAndWrittenBack)
 {
     app.Room().SetRoomOptions(0x10);
-    PutTaken(0, 3, {5, 40, 27});                   // chair 0 sits at view position 1
-    PutTaken(1, 17, {});                           // more than a column holds
-    PutTaken(3, 2, {12, 60});                      // a card that is none
+    PutTaken(0, 3, {5, 40, 27});                         // chair 0 sits at view position 1
+    PutTaken(1, 17, {});                                 // more than a column holds
+    PutTaken(3, 2, {12, 60});                            // a card that is none
     app.State().Set(offsetof(Snapshot, queenPlayer), 7); // no chair
     app.State().Set(offsetof(Snapshot, jackPlayer), 1);  // view position 2
     app.SetResumingGame(1);
@@ -198,7 +198,10 @@ TEST_F(SidePanel, ResultsListShowsCompletedDealsNewestFirst)
     } cases[] = {
         {"during deal 3", 3, 1, {"用户名", "累计积分", "第2局", "第1局", "", ""}},
         {"after deal 3", 3, 0, {"用户名", "累计积分", "第3局", "第2局", "第1局", ""}},
-        {"during deal 6", 6, 1, {"用户名", "累计积分", "第5局", "第4局", "第3局", "第2局", "第1局"}},
+        {"during deal 6",
+         6,
+         1,
+         {"用户名", "累计积分", "第5局", "第4局", "第3局", "第2局", "第1局"}},
         {"first deal", 1, 0, {"用户名", "累计积分", "", "", "", ""}},
     };
     for (const Case& c : cases) {
@@ -246,8 +249,8 @@ TEST_F(SidePanel, PictureOfTakenCards)
     panel.RedrawHeaders();
     panel.PaintNow();
     const QImage picture = panel.BackBuffer();
-    EXPECT_TRUE(picture.save(QString::fromStdString(std::string(RUVO_TEST_OUTPUT) +
-                                                    "/side-panel.png")));
+    EXPECT_TRUE(
+        picture.save(QString::fromStdString(std::string(RUVO_TEST_OUTPUT) + "/side-panel.png")));
     // The background shows between the columns and the miniatures cover their cells.
     EXPECT_EQ(plat::FromQRgb(picture.pixel(2, 100)), CTableView2::kBackground);
     int x = 0, y = 0;
