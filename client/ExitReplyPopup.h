@@ -26,7 +26,6 @@ public:
     ~CExitReplyPopup() override;
 
     int Requester() const { return m_requester; }
-    bool Answered() const { return m_answered; }
 
 protected:
     BOOL OnInitDialog() override;

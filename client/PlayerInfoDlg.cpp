@@ -1,6 +1,7 @@
 #include "client/PlayerInfoDlg.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include <QLabel>
 #include <QLineEdit>

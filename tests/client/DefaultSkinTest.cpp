@@ -37,13 +37,13 @@ const std::string kSkin = RUVO_DEFAULT_SKIN_DIR;
 std::vector<Picture> Pictures()
 {
     std::vector<Picture> list = {
-        {"TableCloth.bmp"},
-        {"SplitterVerBK.bmp"},
-        {"SplitterHorBK.bmp"},
-        {"OperateBK.bmp"},
-        {"CornerRightTop.bmp"},
-        {"DialogBK.bmp"},
-        {"CommDlgBK.bmp"},
+        {"TableCloth.bmp", std::nullopt},
+        {"SplitterVerBK.bmp", std::nullopt},
+        {"SplitterHorBK.bmp", std::nullopt},
+        {"OperateBK.bmp", std::nullopt},
+        {"CornerRightTop.bmp", std::nullopt},
+        {"DialogBK.bmp", std::nullopt},
+        {"CommDlgBK.bmp", std::nullopt},
         {"Pig.bmp", kBlack},
         {"Sheep.bmp", kBlack},
         {"ready.bmp", kMagenta, 86, 39},
@@ -58,16 +58,16 @@ std::vector<Picture> Pictures()
         {"liangpai.png", kWhite, 178, 30, true},
         {"manguan.png", std::nullopt, 70, 55},
         {"manhong.png", std::nullopt, 70, 55},
-        {"cardq.png"},
-        {"cardj.png"},
-        {"card10.png"},
-        {"carda.png"},
+        {"cardq.png", std::nullopt},
+        {"cardj.png", std::nullopt},
+        {"card10.png", std::nullopt},
+        {"carda.png", std::nullopt},
     };
     for (int i = 0; i < 4; ++i) {
         list.push_back({"TopPan" + std::to_string(i) + ".bmp", kBlack});
         list.push_back({"TopPan" + std::to_string(i) + std::to_string(i) + ".bmp", kBlack});
     }
-    list.push_back({"logo.png"});
+    list.push_back({"logo.png", std::nullopt});
     return list;
 }
 
@@ -132,15 +132,17 @@ TEST(DefaultSkin, EveryPictureIsThereAtItsSizeWithItsKeyOnlyOutside)
         }
         if (p.key)
             CheckKeyed(b, *p.key);
-        if (p.layered)
+        if (p.layered) {
             EXPECT_EQ(CountColour(b, kButtonFace), 0);
+        }
         QImage shown = p.key ? b.Image().convertToFormat(QImage::Format_ARGB32)
                              : QImage(QString::fromStdString(kSkin + "/" + p.file));
-        if (p.key)
-            for (int py = 0; py < shown.height(); ++py)
-                for (int px = 0; px < shown.width(); ++px)
-                    if (b.GetPixel(px, py) == *p.key)
-                        shown.setPixel(px, py, 0);
+        for (int py = 0; p.key && py < shown.height(); ++py) {
+            for (int px = 0; px < shown.width(); ++px) {
+                if (b.GetPixel(px, py) == *p.key)
+                    shown.setPixel(px, py, 0);
+            }
+        }
         if (x + shown.width() > sheet.width()) {
             x = 4;
             y += rowHeight + 4;
