@@ -233,6 +233,20 @@ TEST_F(SidePanel, ADealNumberBeyondTheScoreTableIsBounded)
     EXPECT_EQ(panel.ResultsList()->columnWidth(0), 7 * 22);
 }
 
+TEST_F(SidePanel, WithoutATableOnlyTheBackgroundIsDrawn)
+{
+    CTableView2 bare;
+    bare.resize(kPanelW, kPanelH);
+    bare.AddTakenCard(0, 49);
+    bare.SetPigHolder(0);
+    bare.PaintNow();
+    const QImage& shown = bare.BackBuffer();
+    for (const QPoint p : {QPoint(0, 0), QPoint(125, 10), QPoint(30, 25), QPoint(249, 249)})
+        EXPECT_EQ(plat::FromQRgb(shown.pixel(p)), CTableView2::kBackground)
+            << p.x() << "," << p.y();
+    EXPECT_EQ(bare.FindTakenCard(49), 0);
+}
+
 // A deal under room option 0x10 with cards in every column, the pig and sheep holders lit.
 TEST_F(SidePanel, PictureOfTakenCards)
 {
