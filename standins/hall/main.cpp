@@ -273,9 +273,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "standin-hall: %s\n", plat::DescribeSettingsResult(loaded));
         return 2;
     }
-    const std::string self = plat::JoinPath(plat::ProgramDir(), "standin-hall");
-    if (!standin::PrepareHallFolder(a.hallDir, a.systemDir, self, a.hall)) {
-        std::fprintf(stderr, "standin-hall: cannot make the hall folder %s\n", a.hallDir.c_str());
+    const std::string install = plat::ProgramDir();
+    if (!standin::PrepareHallFolder(a.hallDir, a.systemDir, install, a.hall,
+                                    settings.DomainListKey())) {
+        std::fprintf(stderr, "standin-hall: cannot make the hall folder %s from %s\n",
+                     a.hallDir.c_str(), install.c_str());
         return 2;
     }
 
