@@ -56,6 +56,14 @@ bool WriteDomainList(const std::string& path, const plat::Key128& key)
     return static_cast<bool>(out.flush());
 }
 
+// What the user or the client changed since stays as it is.
+bool WriteDefault(const std::string& file, const char* section, const std::string& key,
+                  const std::string& value)
+{
+    return !GetPrivateProfileString(section, key, "", file).empty() ||
+           WritePrivateProfileString(section, key, value, file);
+}
+
 } // namespace
 
 bool PrepareHallFolder(const std::string& hallDir, const std::string& systemDir,
@@ -80,14 +88,14 @@ bool PrepareHallFolder(const std::string& hallDir, const std::string& systemDir,
     fs::remove(link, ec);
     fs::create_symlink(plat::JoinPath(installDir, "standin-hall"), link, ec);
     bool ok = WritePrivateProfileString("SYSTEM", "ExePath", link, hmlq);
-    ok = ok && WritePrivateProfileString("PROXY", "Need", "0", dedevere);
+    ok = ok && WriteDefault(dedevere, "PROXY", "Need", "0");
     // The list's row colours are read as decimal COLORREF values.
-    ok = ok && WritePrivateProfileString("PLAYER", "FriendColor", "8421440", user);
-    ok = ok && WritePrivateProfileString("PLAYER", "KnowColor", "10715996", user);
-    ok = ok && WritePrivateProfileString("PLAYER", "UnwelcomeColor", "3158064", user);
+    ok = ok && WriteDefault(user, "PLAYER", "FriendColor", "8421440");
+    ok = ok && WriteDefault(user, "PLAYER", "KnowColor", "10715996");
+    ok = ok && WriteDefault(user, "PLAYER", "UnwelcomeColor", "3158064");
     for (int i = 0; ok && i < 6; ++i)
-        ok = WritePrivateProfileString("FIXDEPOSIT", "Fix" + std::to_string(i),
-                                       std::to_string((i + 1) * 1000), user);
+        ok = WriteDefault(user, "FIXDEPOSIT", "Fix" + std::to_string(i),
+                          std::to_string((i + 1) * 1000));
     return ok;
 }
 

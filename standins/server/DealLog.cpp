@@ -7,8 +7,7 @@ namespace srv
 namespace
 {
 
-template <typename Words>
-std::string Joined(const Words& words)
+template <typename Words> std::string Joined(const Words& words)
 {
     std::string out;
     for (std::size_t c = 0; c < 4; ++c)
@@ -22,8 +21,9 @@ std::string DealLogLine(int tableNo, const std::array<std::int32_t, 4>& users,
                         const rules::GameResultRecord& result)
 {
     char head[96];
-    std::snprintf(head, sizeof head, "table=%d deal=%" PRId32 " flags=0x%" PRIx32 " collector=%" PRId32,
-                  tableNo, result.gameCount, static_cast<std::uint32_t>(result.resultFlags),
+    std::snprintf(head, sizeof head,
+                  "table=%d deal=%" PRId32 " flags=0x%" PRIx32 " collector=%" PRId32, tableNo,
+                  result.gameCount, static_cast<std::uint32_t>(result.resultFlags),
                   result.collector);
     return std::string(head) + " users=" + Joined(users) + " points=" + Joined(result.points) +
            " scores=" + Joined(result.scoreChange) + " silver=" + Joined(result.silverChange);

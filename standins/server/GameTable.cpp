@@ -387,8 +387,8 @@ void GameTable::CloseDeal()
     m_link.DealEnded();
     m_link.NotifyTable(kNotifyGameResult, result.Write());
     if (m_options.dealSettled)
-        m_options.dealSettled(DealLogLine(m_tableNo, {UserOf(0), UserOf(1), UserOf(2), UserOf(3)},
-                                          result));
+        m_options.dealSettled(
+            DealLogLine(m_tableNo, {UserOf(0), UserOf(1), UserOf(2), UserOf(3)}, result));
 
     // The framework's score update: count, four zero words, one entry per chair.
     Body scores;

@@ -1,5 +1,7 @@
 // The hall folder the stand-in lays out, read back through the client's own readers: every file
 // the client opens there must be found and accepted.
+#include "standins/hall/HallFolder.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +20,6 @@
 #include "platform/core/Text.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/CardResLibrary.h"
-#include "standins/hall/HallFolder.h"
 #include "tests/platform/core/TempDir.h"
 
 namespace
@@ -79,9 +80,8 @@ TEST_F(HallFolder, HoldsEveryFileTheClientReads)
 
     // Faces the picker offers, each with a tooltip in GBK.
     const std::string faceDir = hall + "Share/Image/face/";
-    const auto faces = fw::ListFaces(faceDir, [](const std::string& path) {
-        return !plat::LoadBitmapFile(path).IsNull();
-    });
+    const auto faces = fw::ListFaces(
+        faceDir, [](const std::string& path) { return !plat::LoadBitmapFile(path).IsNull(); });
     ASSERT_GE(faces.size(), 10u);
     for (const fw::FaceFile& face : faces) {
         SCOPED_TRACE(face.path);
@@ -111,21 +111,23 @@ TEST_F(HallFolder, HoldsEveryFileTheClientReads)
 TEST_F(HallFolder, IsLaidOutAgainOverAnEarlierOne)
 {
     ASSERT_TRUE(Prepare());
-    // The user changed his amounts and a picture went missing since.
+    // The user changed his amounts and his proxy, and a picture went missing since.
     const std::string user = fw::GetUserDataPath(options.user);
     ASSERT_TRUE(WritePrivateProfileString("FIXDEPOSIT", "Fix0", "77", user));
+    ASSERT_TRUE(WritePrivateProfileString("PROXY", "Need", "1", fw::GetHallIniPath()));
     fs::remove(fw::GetPortraitDir() + "3_0.bmp");
     ASSERT_TRUE(Prepare());
     EXPECT_TRUE(fs::exists(fw::GetPortraitDir() + "3_0.bmp"));
-    EXPECT_EQ(fw::LoadFixedAmounts(user)[0], 1000);
+    EXPECT_EQ(fw::LoadFixedAmounts(user)[0], 77);
+    EXPECT_EQ(GetPrivateProfileInt("PROXY", "Need", 0, fw::GetHallIniPath()), 1);
     EXPECT_FALSE(fs::exists(dir.File("hall/dudiveriv.dll.new")));
 }
 
 TEST_F(HallFolder, FailsWhenTheInstallationLacksItsFiles)
 {
     fs::create_directories(dir.File("empty"));
-    EXPECT_FALSE(standin::PrepareHallFolder(dir.File("hall"), dir.File("system"),
-                                            dir.File("empty"), options, key));
+    EXPECT_FALSE(standin::PrepareHallFolder(dir.File("hall"), dir.File("system"), dir.File("empty"),
+                                            options, key));
 }
 
 TEST(ClientProgramFolder, HoldsTheDefaultSkin)

@@ -1,5 +1,7 @@
 // The deal log against what the clients were told: the score notice's users, the last trick
 // notice's points and the result record's bytes at the offsets the client reads.
+#include "standins/server/DealLog.h"
+
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -11,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include "rules/DealRecords.h"
-#include "standins/server/DealLog.h"
 #include "standins/server/GameMessages.h"
 #include "tests/platform/core/TempDir.h"
 #include "tests/standins/server/GameBodies.h"
