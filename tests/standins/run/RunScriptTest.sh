@@ -4,14 +4,20 @@
 # nothing it started is left.
 #   RunScriptTest.sh <scripts/run> <build folder>
 set -euo pipefail
-run=$1 build=$2
+run=$1 build=$(cd "$2" && pwd -P)
 work=$(mktemp -d "$build/run-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 settings=$work/deployment.ini
 
-# Processes that carry this run's settings file in their environment: all it started.
+# The build's programs that carry this run's settings file in their environment: those the run
+# started (the virtual display and its helpers are xvfb-run's, which ends them in its own time).
 started() {
-    grep -l -s -F -a "RUVO_SETTINGS=$settings" /proc/[0-9]*/environ | cut -d/ -f3 || true
+    local pid exe
+    for pid in $(grep -l -s -F -a "RUVO_SETTINGS=$settings" /proc/[0-9]*/environ | cut -d/ -f3); do
+        exe=$(readlink "/proc/$pid/exe" 2>/dev/null) || continue
+        [[ $exe == "$build"/* ]] && echo "$pid:${exe##*/}"
+    done
+    return 0
 }
 # Waits for a line in a file while the process lives; false after a minute.
 wait_line() {
@@ -41,16 +47,13 @@ if ! wait_line "$work/run.log" 'sits at chair 0' $runner; then
 fi
 hall_log=$work/state/hall-1001.log
 client=$(sed -n 's/^started pid=\([0-9]*\)$/\1/p' "$hall_log")
+running=$(started)
 for program in standin-server standin-hall ruvo; do
-    for pid in $(started); do
-        [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == */$program ]] && continue 2
-    done
-    echo "$program is not running"
-    exit 1
+    [[ $running == *":$program"* ]] || { echo "$program is not running: $running"; exit 1; }
 done
 kill -TERM "$client"
 wait $runner || true
 grep -q '^run: ended (status 143)$' "$work/run.log" || { cat "$work/run.log"; exit 1; }
 left=$(started)
-[ -z "$left" ] || { echo "left behind: $(ps -o pid,cmd -p ${left//$'\n'/,})"; exit 1; }
+[ -z "$left" ] || { echo "left behind: $left"; exit 1; }
 echo "no display: one line; a run ends all it started"
