@@ -5,14 +5,12 @@
 //   hall_art <Share folder>
 
 #include <cstdio>
-#include <string>
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStringEncoder>
 
 namespace
