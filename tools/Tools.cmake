@@ -14,6 +14,10 @@ endif()
 if(NOT TARGET sound_gen)
     add_executable(sound_gen ${RUVO_ROOT}/tools/SoundGen.cpp)
 endif()
+if(NOT TARGET hall_art)
+    add_executable(hall_art ${RUVO_ROOT}/tools/HallArt.cpp)
+    target_link_libraries(hall_art PRIVATE Qt6::Gui)
+endif()
 
 # The generators are build tools: no leak report (fontconfig's caches) and no display.
 set(RUVO_TOOL_ENV ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen)

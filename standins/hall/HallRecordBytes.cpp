@@ -32,10 +32,14 @@ void PutText(std::vector<std::uint8_t>& b, std::size_t at, std::size_t size, std
     std::memcpy(b.data() + at, cut.data(), cut.size());
 }
 
-// The user seated at `chair`: the client's own user there, computer players elsewhere.
+// The user seated at `chair`: the client's own user there, the other people the hall knows at
+// theirs, computer players elsewhere.
 int SeatedUser(const HallOptions& o, int chair)
 {
-    return (o.lookOn == 0 && chair == o.chair) ? o.user : kComputerBase + chair;
+    if (o.lookOn == 0 && chair == o.chair)
+        return o.user;
+    const auto other = o.players.find(chair);
+    return other != o.players.end() ? other->second : kComputerBase + chair;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ struct HallOptions {
     int options = 0;
     int options2 = 0;
     int field15 = 0;
+    // The other people seated at the table, chair -> user id; computer players sit elsewhere.
+    std::map<int, int> players;
 };
 
 // The fifteen-field command line, quoted, as the hall starts the client with it.

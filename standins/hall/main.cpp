@@ -3,6 +3,7 @@
 //   standin-hall --client PATH [--hall-dir DIR] [--system-dir DIR] [--script FILE] [--stdin]
 //                [--game N] [--host H] [--port N] [--room N] [--user N] [--table N] [--chair N]
 //                [--lookon N] [--caption TEXT] [--options N] [--options2 N] [--field15 N]
+//                [--player CHAIR:USER]...
 //
 // Every event goes to standard output as one line. The exit status is the client's. Started with
 // no arguments (as the client starts the hall), it repeats its last run. On SIGTERM or SIGINT it
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,6 +68,18 @@ bool ToInt(const std::string& value, int& out)
     return error == std::errc() && at == end && !value.empty();
 }
 
+// "CHAIR:USER", both decimal, the chair one of the table's four.
+bool ToPlayer(const std::string& value, std::map<int, int>& players)
+{
+    const std::size_t colon = value.find(':');
+    int chair = 0, user = 0;
+    if (colon == std::string::npos || !ToInt(value.substr(0, colon), chair) ||
+        !ToInt(value.substr(colon + 1), user) || chair < 0 || chair > 3)
+        return false;
+    players[chair] = user;
+    return true;
+}
+
 bool Parse(int argc, char** argv, Arguments& a)
 {
     const std::string home = Env("HOME", ".");
@@ -82,7 +96,8 @@ bool Parse(int argc, char** argv, Arguments& a)
         const std::string value = argv[++i];
         int n = 0;
         const bool text = flag == "--client" || flag == "--hall-dir" || flag == "--system-dir" ||
-                          flag == "--script" || flag == "--host" || flag == "--caption";
+                          flag == "--script" || flag == "--host" || flag == "--caption" ||
+                          flag == "--player";
         if (!text && !ToInt(value, n))
             return false;
         standin::HallOptions& h = a.hall;
@@ -118,7 +133,7 @@ bool Parse(int argc, char** argv, Arguments& a)
             h.options2 = n;
         else if (flag == "--field15")
             h.field15 = n;
-        else
+        else if (flag != "--player" || !ToPlayer(value, h.players))
             return false;
     }
     return !a.client.empty() && a.hall.host.find('|') == std::string::npos &&
@@ -144,7 +159,7 @@ void SaveRun(int argc, char** argv, const std::string& hmlq)
 {
     std::string joined;
     for (int i = 1; i < argc; ++i)
-        joined += (i > 1 ? "\t" : "") + std::string(argv[i]);
+        joined.append(i > 1 ? "\t" : "").append(argv[i]);
     WritePrivateProfileString("STANDIN", kLastRunKey, joined, hmlq);
 }
 
@@ -273,9 +288,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "standin-hall: %s\n", plat::DescribeSettingsResult(loaded));
         return 2;
     }
-    const std::string self = plat::JoinPath(plat::ProgramDir(), "standin-hall");
-    if (!standin::PrepareHallFolder(a.hallDir, a.systemDir, self, a.hall)) {
-        std::fprintf(stderr, "standin-hall: cannot make the hall folder %s\n", a.hallDir.c_str());
+    const std::string install = plat::ProgramDir();
+    if (!standin::PrepareHallFolder(a.hallDir, a.systemDir, install, a.hall,
+                                    settings.DomainListKey())) {
+        std::fprintf(stderr, "standin-hall: cannot make the hall folder %s from %s\n",
+                     a.hallDir.c_str(), install.c_str());
         return 2;
     }
 

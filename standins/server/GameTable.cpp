@@ -6,6 +6,7 @@
 #include "platform/core/ByteIo.h"
 #include "platform/core/Tick.h"
 #include "standins/server/DailyLogSink.h"
+#include "standins/server/DealLog.h"
 #include "standins/server/ServerRecords.h"
 
 namespace srv
@@ -385,6 +386,9 @@ void GameTable::CloseDeal()
     m_forced = {};
     m_link.DealEnded();
     m_link.NotifyTable(kNotifyGameResult, result.Write());
+    if (m_options.dealSettled)
+        m_options.dealSettled(
+            DealLogLine(m_tableNo, {UserOf(0), UserOf(1), UserOf(2), UserOf(3)}, result));
 
     // The framework's score update: count, four zero words, one entry per chair.
     Body scores;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "rules/CardRules.h"
@@ -34,6 +35,8 @@ struct GameTableOptions {
     bool computers = true;
     // How long a computer player waits before each step (0 in tests).
     std::uint32_t computerDelayMs = 1500;
+    // Told one line of each settled deal (standins/server/DealLog.h); none: not told.
+    std::function<void(const std::string& line)> dealSettled;
 };
 
 class GameTable : public TableGame

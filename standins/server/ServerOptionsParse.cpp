@@ -78,6 +78,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             ok = ToSwitch(value, line.game.computers);
         else if (name == "--computer-delay" && (ok = ToInt(value, n, 0, 60000)))
             line.game.computerDelayMs = static_cast<std::uint32_t>(n);
+        else if (name == "--deal-log")
+            ok = !(line.dealLog = value).empty();
         else if (name != "--protect-password" && name != "--room-options" &&
                  name != "--computer-delay") {
             error = "unknown option " + name;

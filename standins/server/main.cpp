@@ -1,11 +1,13 @@
 // standin-server: the game server for running and testing the client on one machine.
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "net/OxtLog.h"
 #include "platform/core/DeploymentSettings.h"
+#include "standins/server/DealLog.h"
 #include "standins/server/ServerOptionsParse.h"
 #include "standins/server/StandinServer.h"
 
@@ -34,6 +36,16 @@ int main(int argc, char** argv)
 
     // The daily log in the program's folder: the acceptor's troubles and the rules' refusals.
     OxtLogInit("StandinServer", 0);
+    std::unique_ptr<srv::DealLog> deals;
+    if (!line->dealLog.empty()) {
+        deals = std::make_unique<srv::DealLog>(line->dealLog);
+        if (!deals->IsOpen()) {
+            std::fprintf(stderr, "standin-server: cannot write the deal log %s\n",
+                         line->dealLog.c_str());
+            return 1;
+        }
+        line->game.dealSettled = [&deals](const std::string& text) { deals->Write(text); };
+    }
     line->options.makeGame = srv::MakeGameTables(line->game);
     srv::StandinServer server(line->options, settings.connectionKey);
     if (!server.Start(line->port)) {

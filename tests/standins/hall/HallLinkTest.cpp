@@ -1,5 +1,6 @@
 #include "framework/HallLink.h"
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -107,6 +108,34 @@ TEST_F(HallLinkTest, GameWindowBringsRoomDataTheClientAccepts)
     EXPECT_EQ(state.GetChairUserId(2), 1001);
     EXPECT_EQ(state.Table().seatedCount, 4);
     EXPECT_EQ(state.GetLevelName(1), "\xD0\xC2\xCA\xD6"); // 新手 in GBK
+}
+
+TEST(HallRoomData, SeatsThePeopleTheHallKnowsAndComputersElsewhere)
+{
+    struct Case {
+        const char* name;
+        int chair, lookOn;
+        std::array<int, 4> seated;
+    };
+    const Case cases[] = {
+        {"a second player at chair 2", 2, 0, {1001, 9002, 1002, 9004}},
+        {"a looker-on at chair 0", 0, 1, {1003, 9002, 9003, 9004}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin::HallOptions o;
+        o.user = 1002;
+        o.chair = c.chair;
+        o.lookOn = c.lookOn;
+        o.players = {{0, c.lookOn ? 1003 : 1001}};
+        fw::HallCommandLine cmd;
+        ASSERT_TRUE(fw::ParseHallCommandLine(standin::HallCommandLineFor(o), 21211, cmd));
+        fw::RoomState state;
+        state.SetCommandLine(cmd);
+        ASSERT_EQ(state.TakeRoomData(standin::RoomDataFor(o)), fw::RoomState::TakeResult::Accepted);
+        for (int chair = 0; chair < 4; ++chair)
+            EXPECT_EQ(state.GetChairUserId(chair), c.seated[static_cast<std::size_t>(chair)]);
+    }
 }
 
 TEST_F(HallLinkTest, SignRepliesInTimeForTheRightUser)

@@ -187,6 +187,8 @@ TEST(StandinHall, RefusesBadArgumentsBeforeWritingAnything)
         {"client missing", {"--client", "/nonexistent/ruvo"}},
         {"client not a program", {"--client", "/dev/null"}},
         {"script missing", {"--script", "/nonexistent/script.txt"}},
+        {"player without a chair", {"--player", "1001"}},
+        {"player at a fifth chair", {"--player", "4:1001"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

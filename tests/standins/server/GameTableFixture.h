@@ -1,8 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,7 @@ protected:
         options.makeGame = [this, roomOptions, computers, computerDelayMs](int t,
                                                                            srv::TableLink& link) {
             srv::GameTableOptions o;
+            o.dealSettled = dealSettled;
             o.roomId = 3001;
             o.roomOptions = roomOptions;
             o.computers = computers;
@@ -176,6 +179,8 @@ protected:
         }
         ASSERT_FALSE(table->IsRunning());
     }
+    // Given to every table as its deal log; set before Open.
+    std::function<void(const std::string&)> dealSettled;
     std::uint32_t now = 1000;
     std::int32_t messageId = 0;
     srvtest::RecordingOutbox outbox;

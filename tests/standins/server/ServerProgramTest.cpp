@@ -26,6 +26,10 @@ TEST(ServerCommandLine, Options)
     EXPECT_EQ(line->options.protectPassword, 42);
     EXPECT_EQ(line->options.roomOptions, 16388);
     EXPECT_EQ(line->options.tables, 2);
+    EXPECT_TRUE(line->dealLog.empty());
+    line = srv::ParseCommandLine({"--deal-log", "/run/deals.log"}, error);
+    ASSERT_TRUE(line) << error;
+    EXPECT_EQ(line->dealLog, "/run/deals.log");
     line = srv::ParseCommandLine({}, error);
     ASSERT_TRUE(line);
     EXPECT_EQ(line->port, 21211);
@@ -35,12 +39,21 @@ TEST(ServerCommandLine, Options)
         {"--port", "70000"},     {"--port"},        {"--version", "4"},
         {"--version", "4.x"},    {"--tables", "0"}, {"--silver", "-1"},
         {"--listen", "0.0.0.0"}, {"--port", "12a"}, {"--protect-password", "-5"},
+        {"--deal-log", ""},      {"--deal-log"},
     };
     for (const auto& args : refused) {
         SCOPED_TRACE(args[0]);
         EXPECT_FALSE(srv::ParseCommandLine(args, error));
         EXPECT_FALSE(error.empty());
     }
+}
+
+TEST(ServerProgram, RefusesToStartWithADealLogItCannotWrite)
+{
+    TempDir dir;
+    srvtest::ServerChild server(plat::Key128{}, {"--deal-log", dir.File("missing/deals.log")});
+    EXPECT_EQ(server.Port(), 0) << server.FirstOutput();
+    EXPECT_EQ(server.Stop(), 1);
 }
 
 TEST(ServerProgram, ListensOnLoopbackAndServesTheVersionCheck)
