@@ -1,24 +1,10 @@
 #include "client/GameChatLines.h"
 
-#include <cstdio>
-
 #include "framework/ChatLines.h"
 #include "platform/core/Text.h"
 
 namespace client
 {
-namespace
-{
-
-template <class... A> std::string Format(const char* format, A... args)
-{
-    const int n = std::snprintf(nullptr, 0, format, args...);
-    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    std::snprintf(out.data(), out.size() + 1, format, args...);
-    return out;
-}
-
-} // namespace
 
 std::string ChatName(std::string_view gbk)
 {
@@ -27,23 +13,24 @@ std::string ChatName(std::string_view gbk)
 
 std::string RoundHeaderLine(int dealNumber, int baseScore)
 {
-    return Format("【第%d局】基础分<c=255>%d<>分\r\n", dealNumber, baseScore);
+    return "【第" + std::to_string(dealNumber) + "局】基础分<c=255>" + std::to_string(baseScore) +
+           "<>分\r\n";
 }
 
 std::string PlayerStartedLine(const std::string& fullName)
 {
-    return Format("<c=%d> %s 已经开始\r\n", kChatGrey, fullName.c_str());
+    return "<c=" + std::to_string(kChatGrey) + "> " + fullName + " 已经开始\r\n";
 }
 
 std::string CallResultLine(const std::string& caller, const std::string& banker)
 {
-    return Format(" 叫主：<c=255>%s\r\n <>坐庄：<c=255>%s\r\n\r\n", caller.c_str(), banker.c_str());
+    return " 叫主：<c=255>" + caller + "\r\n <>坐庄：<c=255>" + banker + "\r\n\r\n";
 }
 
 std::string SeeCardsLine(const std::string& decider, int allowed, const std::string& lookerOn)
 {
-    return Format(" <c=%d>%s%s%s看牌 \r\n", kChatNoticeColour, decider.c_str(),
-                  allowed != 0 ? "允许" : "禁止", lookerOn.c_str());
+    return " <c=" + std::to_string(kChatNoticeColour) + ">" + decider +
+           (allowed != 0 ? "允许" : "禁止") + lookerOn + "看牌 \r\n";
 }
 
 } // namespace client
