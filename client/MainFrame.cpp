@@ -67,42 +67,45 @@ CMainFrame::ScreenInfo CMainFrame::Screen() const
     return {screen != nullptr ? screen->geometry().width() : width(), App().IsSmallScreen() != 0};
 }
 
-CPlayerView* CMainFrame::MakePlayerView()
+CPlayerView* CMainFrame::MakePlayerView(QWidget* parent)
 {
-    return new CPlayerView;
+    return new CPlayerView(parent);
 }
 
-CChatView* CMainFrame::MakeChatView()
+CChatView* CMainFrame::MakeChatView(QWidget* parent)
 {
-    return new CChatView;
+    return new CChatView(parent);
 }
 
 BOOL CMainFrame::OnCreateClient()
 {
     const ScreenInfo screen = Screen();
     const client::FramePaneSizes sizes = client::FramePaneSizesFor(screen.width, screen.small);
+    const auto& rows = sizes.rightRows;
+    // Every pane is a Qt child of its splitter from the start, so a refusal leaks nothing.
     m_outer = new CBitmapSplitterWnd(this);
     if (!m_outer->CreateStatic(this, 1, 2))
         return FALSE;
-    m_tableView = new CTableView;
-    m_right = new CBitmapSplitterWnd;
+    m_tableView = new CTableView(m_outer);
+    m_right = new CBitmapSplitterWnd(m_outer);
     if (!m_outer->CreateView(0, 0, m_tableView, SIZE{sizes.tableWidth, 0}) ||
         !m_right->CreateStatic(m_outer, 4, 1, 0, m_outer->IdFromRowCol(0, 1)))
         return FALSE;
-    const auto& rows = sizes.rightRows;
-    m_operateView = new COperateView2;
-    m_sidePanel = new CTableView2;
-    m_playerView = MakePlayerView();
+    m_operateView = new COperateView2(m_right);
+    m_sidePanel = new CTableView2(m_right);
+    m_playerView = MakePlayerView(m_right);
     if (!m_right->CreateView(0, 0, m_operateView, SIZE{0, rows[0]}) ||
         !m_right->CreateView(1, 0, m_sidePanel, SIZE{0, rows[1]}) ||
         !m_right->CreateView(2, 0, m_playerView, SIZE{0, rows[2]}) || m_playerView->OnCreate() < 0)
         return FALSE;
-    m_chatView = MakeChatView();
-    if (m_chatView == nullptr || !m_right->CreateView(3, 0, m_chatView, SIZE{0, rows[3]})) {
-        delete m_chatView; // not yet the splitter's when CreateView refused it
-        m_chatView = nullptr;
+    m_chatView = MakeChatView(m_right);
+    if (m_chatView != nullptr) {
+        if (!m_right->CreateView(3, 0, m_chatView, SIZE{0, rows[3]}))
+            return FALSE;
+    } else {
+        // Without chat lines the game still plays; the empty pane keeps the layout.
         App().SetChatFallback(1);
-        m_chatFallback = new CChatView2;
+        m_chatFallback = new CChatView2(m_right);
         if (!m_right->CreateView(3, 0, m_chatFallback, SIZE{0, rows[3]}))
             return FALSE;
     }

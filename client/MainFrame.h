@@ -98,8 +98,8 @@ protected:
     // What the layout is made for: the screen at start.
     virtual ScreenInfo Screen() const;
     // The player and chat panes; the chat pane is null when it cannot be made.
-    virtual CPlayerView* MakePlayerView();
-    virtual CChatView* MakeChatView();
+    virtual CPlayerView* MakePlayerView(QWidget* parent);
+    virtual CChatView* MakeChatView(QWidget* parent);
     // The exit request dialog, modal; true when the player leaves by force.
     virtual bool RunExitRequestDialog();
 

@@ -69,6 +69,7 @@ protected:
 class NotingChatView : public CChatView
 {
 public:
+    using CChatView::CChatView;
     void AdjustSilverTo(int target) override { adjusted.push_back(target); }
     std::vector<int> adjusted;
 };
@@ -77,6 +78,7 @@ public:
 class TestPlayerView : public CPlayerView
 {
 public:
+    using CPlayerView::CPlayerView;
     bool OwnHandHasCards() const override { return handHasCards; }
     void ShowContextMenu(int row, QPoint) override
     {
@@ -101,8 +103,11 @@ class TestFrame : public CMainFrame
 {
 public:
     ScreenInfo Screen() const override { return screen; }
-    CPlayerView* MakePlayerView() override { return new TestPlayerView; }
-    CChatView* MakeChatView() override { return withChat ? new NotingChatView : nullptr; }
+    CPlayerView* MakePlayerView(QWidget* parent) override { return new TestPlayerView(parent); }
+    CChatView* MakeChatView(QWidget* parent) override
+    {
+        return withChat ? new NotingChatView(parent) : nullptr;
+    }
     bool RunExitRequestDialog() override
     {
         ++exitDialogs;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "client/ChatView2.h"
 #include "client/OperateView2.h"
 #include "client/PlayerInfoDlg.h"
 #include "client/PlayerView.h"
@@ -98,12 +99,16 @@ TEST_F(MainFrame, WithoutAChatPaneTheEmptyPaneStandsInAndNoLineIsWritten)
     EXPECT_EQ(m_app.IsChatFallback(), 1);
     EXPECT_FALSE(m_app.HasChatPane());
     QWidget* fallback = frame.RightSplitter()->GetPane(3, 0);
-    ASSERT_NE(fallback, nullptr);
-    EXPECT_EQ(plat::ControlIdOf(fallback), plat::ControlIdOf(fallback)); // a pane is there
+    ASSERT_NE(dynamic_cast<CChatView2*>(fallback), nullptr);
     EXPECT_GT(Height(fallback), 0);
     frame.AdjustSilverTo(500); // nowhere to go, and no fault
     SendMessage(frame.Handle(), WM_GAME_ROOMENTERED, 0, 0);
     EXPECT_EQ(frame.PlayerViewPane()->List()->GetItemCount(), 5);
+    // The answers still go to the server.
+    SendMessage(frame.PlayerViewPane()->Handle(), WM_GAME_LOOKONREPLY, 20, 1);
+    SendMessage(frame.PlayerViewPane()->Handle(), WM_GAME_EXITREPLY, 10, 0);
+    EXPECT_EQ(Sent(), (std::vector<int>{221052, 400007}));
+    EXPECT_TRUE(frame.PlayerViewPane()->IsSeeCardsAllowed(20));
 }
 
 TEST_F(MainFrame, ConfirmExitAsksByTheRequestsUsed)
