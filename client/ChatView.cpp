@@ -18,7 +18,6 @@ int I32(std::span<const std::uint8_t> body, std::size_t offset)
 CChatView::CChatView(QWidget* parent)
     : CGameChatView(parent)
 {
-    SetControlId(kFormId);
 }
 
 CChatView::~CChatView() = default;

@@ -12,7 +12,6 @@ class CMainApp;
 class CChatView : public CGameChatView
 {
 public:
-    static constexpr int kFormId = 147;
     static constexpr int kFaceIcon = 152;
     static constexpr COLORREF kDisplayColour = 0xFFFFF0;
     // The see-cards record: +0 the deciding player, +16 the looker-on, +20 allowed.

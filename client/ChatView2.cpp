@@ -3,7 +3,6 @@
 CChatView2::CChatView2(QWidget* parent)
     : CGameFormView(parent)
 {
-    SetControlId(kFormId);
 }
 
 CChatView2::~CChatView2() = default;

@@ -7,8 +7,6 @@
 class CChatView2 : public CGameFormView
 {
 public:
-    static constexpr int kFormId = 259;
-
     explicit CChatView2(QWidget* parent = nullptr);
     ~CChatView2() override;
 

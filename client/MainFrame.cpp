@@ -61,6 +61,11 @@ BOOL CMainFrame::Create()
     return TRUE;
 }
 
+CMainApp* CMainFrame::Game() const
+{
+    return dynamic_cast<CMainApp*>(&App());
+}
+
 CMainFrame::ScreenInfo CMainFrame::Screen() const
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -172,19 +177,19 @@ client::PlayerPaneSink* CMainFrame::PlayerPane()
 
 CSkinSettings* CMainFrame::GetSkinSettings() const
 {
-    auto* app = dynamic_cast<CMainApp*>(&App());
+    CMainApp* app = Game();
     return app != nullptr ? dynamic_cast<CSkinSettings*>(app->GetSkinManager()) : nullptr;
 }
 
 CServerNotify* CMainFrame::GetServerNotify() const
 {
-    auto* app = dynamic_cast<CMainApp*>(&App());
+    CMainApp* app = Game();
     return app != nullptr ? &app->Notify() : nullptr;
 }
 
 CGameSender* CMainFrame::GetGameSender() const
 {
-    auto* app = dynamic_cast<CMainApp*>(&App());
+    CMainApp* app = Game();
     return app != nullptr ? &app->Sender() : nullptr;
 }
 
@@ -213,7 +218,7 @@ void CMainFrame::OnSkinChanged()
 
 void CMainFrame::OnRoomEntered()
 {
-    if (auto* app = dynamic_cast<CMainApp*>(&App()))
+    if (CMainApp* app = Game())
         app->State().EntryFixUp();
     for (plat::Wnd* pane :
          std::array<plat::Wnd*, 4>{m_chatView, m_playerView, m_tableView, m_sidePanel}) {
@@ -237,7 +242,7 @@ void CMainFrame::OnRules()
 
 void CMainFrame::OnSettings()
 {
-    auto* app = dynamic_cast<CMainApp*>(&App());
+    CMainApp* app = Game();
     if (app == nullptr)
         return;
     client::GameSettings& settings = app->Settings();
@@ -267,7 +272,7 @@ bool CMainFrame::RunExitRequestDialog()
 
 BOOL CMainFrame::ConfirmExit()
 {
-    auto* app = dynamic_cast<CMainApp*>(&App());
+    CMainApp* app = Game();
     if (app != nullptr && app->State().GetExitRequests(app->GetMyChair()) < 2) {
         PlayResSound(kRequestSound);
         return RunExitRequestDialog() ? TRUE : FALSE;

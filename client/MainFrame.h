@@ -11,6 +11,7 @@ class CBitmapSplitterWnd;
 class CChatView;
 class CChatView2;
 class CGameSender;
+class CMainApp;
 class COperateView2;
 class CPlayerInfoDlg;
 class CPlayerView;
@@ -105,6 +106,8 @@ protected:
 
 private:
     void OnRoomEntered();
+    // The game's application; null under another one.
+    CMainApp* Game() const;
 
     // Qt children of the frame and its splitters.
     plat::Wnd* m_dialogBar = nullptr;

@@ -20,7 +20,6 @@ constexpr const char* kCaptions[] = {"游戏规则", "设置", "", "退出"};
 COperateView2::COperateView2(QWidget* parent)
     : CGameFormView(parent)
 {
-    SetControlId(kFormId);
     for (int i = 0; i < 4; ++i) {
         auto* button = new QPushButton(QString::fromUtf8(kCaptions[i]), this);
         button->setFocusPolicy(Qt::NoFocus);

@@ -13,7 +13,6 @@ class QPushButton;
 class COperateView2 : public CGameFormView
 {
 public:
-    static constexpr int kFormId = 267;
     static constexpr int kRulesId = 1001;
     static constexpr int kSettingsId = 1002;
     static constexpr int kUnusedId = 1003;

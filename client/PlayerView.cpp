@@ -47,7 +47,6 @@ bool MayToggleSeeCards(const fw::RoomState& room, int userId, bool ownHandHasCar
 CPlayerView::CPlayerView(QWidget* parent)
     : CGamePlayerView(parent)
 {
-    SetControlId(kFormId);
 }
 
 CPlayerView::~CPlayerView() = default;

@@ -25,7 +25,6 @@ bool MayToggleSeeCards(const fw::RoomState& room, int userId, bool ownHandHasCar
 class CPlayerView : public CGamePlayerView, public client::PlayerPaneSink
 {
 public:
-    static constexpr int kFormId = 144;
     static constexpr int kSeeCardsCommand = 32782;
     static constexpr COLORREF kListColour = 0xFFFFF0;
     static constexpr int kExitPopupTemplate = 271;
