@@ -253,7 +253,7 @@ TEST_F(MainFrame, PictureOfTheWholeWindow)
     EXPECT_EQ(frame.OperatePane()->Button(COperateView2::kExitId)->width(), 60);
     EXPECT_TRUE(frame.OperatePane()->Button(COperateView2::kRulesId)->isVisible());
     SendMessage(frame.Handle(), WM_GAME_ROOMENTERED, 0, 0);
-    frame.PaintNow();
+    m_pump.PumpNow(); // what the layout marked is drawn, as the loop would
     const QImage picture = frame.grab().toImage();
     EXPECT_EQ(picture.width(), 1024);
     picture.save(QString::fromStdString(std::string(RUVO_TEST_OUTPUT) + "/main-window.png"));
