@@ -1,7 +1,6 @@
 #include "client/ChatView.h"
 
 #include <array>
-#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -16,12 +15,6 @@ class ChatPane : public clienttest::FrameFixture
 {
 protected:
     ChatPane() { Open(); }
-    void Rename(int chair, const char* gbk)
-    {
-        fw::PlayerRecord* seat = m_app.Room().MutablePlayer(chair);
-        std::fill(std::begin(seat->name), std::end(seat->name), '\0');
-        std::memcpy(seat->name, gbk, std::strlen(gbk));
-    }
     template <std::size_t N> static std::array<std::uint8_t, N * 4> Ints(std::array<int, N> v)
     {
         std::array<std::uint8_t, N * 4> out{};

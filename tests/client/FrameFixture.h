@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,13 @@ protected:
         return *static_cast<TestPlayerView*>(m_frame->PlayerViewPane());
     }
     NotingChatView* Chat() const { return static_cast<NotingChatView*>(m_frame->ChatViewPane()); }
+    // A seated player's name (GBK).
+    void Rename(int chair, const char* gbk)
+    {
+        fw::PlayerRecord* seat = m_app.Room().MutablePlayer(chair);
+        std::fill(std::begin(seat->name), std::end(seat->name), '\0');
+        std::memcpy(seat->name, gbk, std::strlen(gbk));
+    }
     // Types of the requests sent, in order.
     std::vector<int> Sent() const
     {

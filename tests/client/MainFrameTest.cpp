@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLabel>
 #include <QPushButton>
 
 #include "client/ChatView2.h"
@@ -17,8 +16,6 @@
 #include "controls/BitmapSplitterWnd.h"
 #include "controls/ColumnListCtrl.h"
 #include "framework/GameMsgBoxDlg.h"
-#include "framework/HallRecords.h"
-#include "platform/core/ByteIo.h"
 #include "platform/core/HallChannel.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/gui/SkinLib.h"

@@ -1,7 +1,6 @@
 #include "client/PlayerView.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -38,12 +37,6 @@ protected:
     {
         RightClick(user);
         SendMessage(View().Handle(), WM_COMMAND, plat::MakeCommandParam(command, 0), 0);
-    }
-    void Rename(int chair, const char* gbk)
-    {
-        fw::PlayerRecord* seat = m_app.Room().MutablePlayer(chair);
-        std::fill(std::begin(seat->name), std::end(seat->name), '\0');
-        std::memcpy(seat->name, gbk, std::strlen(gbk));
     }
     int Field(std::size_t request, std::size_t offset) const
     {
