@@ -3,18 +3,17 @@
 #include <cstdio>
 
 #include "client/ClientViews.h"
+#include "client/GameChatLines.h"
 #include "client/GameSender.h"
 #include "framework/RoomState.h"
-#include "platform/core/Text.h"
 
 namespace client
 {
 
 std::string ExitReplyLine(const std::string& answerer, int agree, const std::string& requester)
 {
-    constexpr int kNoticeColour = 2906200;
     char line[512];
-    std::snprintf(line, sizeof line, " <c=%d>%s%s%s的退出请求 \r\n", kNoticeColour,
+    std::snprintf(line, sizeof line, " <c=%d>%s%s%s的退出请求 \r\n", kChatNoticeColour,
                   answerer.c_str(), agree != 0 ? "答应" : "拒绝", requester.c_str());
     return line;
 }
@@ -25,8 +24,8 @@ bool AnswerExitRequest(CGameSender& sender, ClientHost& host, int requester, int
         return false;
     const fw::RoomState& room = host.GameRoom();
     if (host.HasChatPane())
-        host.AppendChatText(ExitReplyLine(plat::GbkToUtf8(room.GetPlayerName(room.GetUserId())),
-                                          agree, plat::GbkToUtf8(room.GetPlayerName(requester))));
+        host.AppendChatText(ExitReplyLine(ChatName(room.GetPlayerName(room.GetUserId())), agree,
+                                          ChatName(room.GetPlayerName(requester))));
     return true;
 }
 

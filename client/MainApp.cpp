@@ -1,6 +1,7 @@
 #include "client/MainApp.h"
 
 #include "client/FrameViews.h"
+#include "client/MainFrame.h"
 #include "framework/GameFrameWnd.h"
 #include "platform/core/MessageIds.h"
 #include "platform/core/MessageQueue.h"
@@ -35,7 +36,7 @@ int CMainApp::ExitInstance()
 
 CGameFrameWnd* CMainApp::MakeMainFrame()
 {
-    return new CGameFrameWnd;
+    return new CMainFrame;
 }
 
 BOOL CMainApp::CreateMainWindow()

@@ -5,10 +5,10 @@
 
 #include "client/ClientViews.h"
 #include "client/ExitAnswer.h"
+#include "client/GameChatLines.h"
 #include "client/GameState.h"
 #include "framework/RoomState.h"
 #include "net/OxtLog.h"
-#include "platform/core/Text.h"
 #include "rules/GameMessages.h"
 
 namespace msg = rules::msg;
@@ -16,8 +16,6 @@ namespace msg = rules::msg;
 namespace
 {
 
-constexpr int kGrey = 8421504;
-constexpr int kNoticeColour = 2906200;
 constexpr int kSoundBankerDecided = 2008;
 constexpr int kSoundAsync = 5;
 
@@ -42,10 +40,10 @@ bool ValidPlay(std::span<const std::uint8_t> body)
            body.size() >= L::kCards + 4 * static_cast<std::size_t>(n);
 }
 
-// Names in the room's records are GBK; the chat takes UTF-8.
+// Names in the room's records are GBK; the chat takes UTF-8, and no tag from a name.
 std::string Name(const std::string& gbk)
 {
-    return plat::GbkToUtf8(gbk);
+    return client::ChatName(gbk);
 }
 
 template <class... A> std::string Format(const char* format, A... args)
@@ -213,7 +211,7 @@ void CServerNotify::OnPlayerReady(Body body)
         return;
     const std::string name =
         Name(m_client->GameRoom().GetPlayerFullName(I32(body, msg::Place::kUser)));
-    Chat(Format("<c=%d> %s 已经开始\r\n", kGrey, name.c_str()));
+    Chat(client::PlayerStartedLine(name));
     if (client::TableViewSink* view = m_client->TableView())
         view->OnPlayerReady(body);
 }
@@ -222,8 +220,7 @@ void CServerNotify::OnGameStart(Body body)
 {
     if (!m_state->TakeStartData(body))
         return;
-    Chat(Format("【第%d局】基础分<c=255>%d<>分\r\n", m_state->GetGameCount(),
-                m_state->GetBaseStake()));
+    Chat(client::RoundHeaderLine(m_state->GetGameCount(), m_state->GetBaseStake()));
     if (client::TableViewSink* view = m_client->TableView())
         view->OnGameStart();
     if (client::SidePanelSink* side = m_client->SidePanel())
@@ -259,10 +256,9 @@ void CServerNotify::OnSeeCardsPermission(Body body)
     if (client::TableViewSink* view = m_client->TableView())
         view->OnSeeCardsPermission(body);
     const fw::RoomState& room = m_client->GameRoom();
-    Chat(Format(" <c=%d>%s%s%s看牌 \r\n", kNoticeColour,
-                Name(room.GetPlayerName(I32(body, L::kDecider))).c_str(),
-                I32(body, L::kAllowed) != 0 ? "允许" : "禁止",
-                Name(room.GetPlayerName(I32(body, L::kLookerOn))).c_str()));
+    Chat(client::SeeCardsLine(Name(room.GetPlayerName(I32(body, L::kDecider))),
+                              I32(body, L::kAllowed),
+                              Name(room.GetPlayerName(I32(body, L::kLookerOn)))));
 }
 
 void CServerNotify::OnCardsPlayed(Body body)
@@ -310,8 +306,7 @@ void CServerNotify::OnBankerDecided(Body body)
         view->OnBankerDecided(body);
     const fw::RoomState& room = m_client->GameRoom();
     const std::string callerName = caller == -1 ? "系统" : Name(room.GetChairPlayerName(caller));
-    Chat(Format(" 叫主：<c=255>%s\r\n <>坐庄：<c=255>%s\r\n\r\n", callerName.c_str(),
-                Name(room.GetChairPlayerName(banker)).c_str()));
+    Chat(client::CallResultLine(callerName, Name(room.GetChairPlayerName(banker))));
 }
 
 void CServerNotify::OnPlayStart(Body)
@@ -329,7 +324,7 @@ void CServerNotify::OnExitRequest(Body body)
     const int requester = I32(body, L::kRequester);
     if (client::PlayerPaneSink* pane = m_client->PlayerPane())
         pane->ShowExitRequestPopup(requester, reason);
-    Chat(Format(" <c=%d>%s请求退出 \r\n", kNoticeColour,
+    Chat(Format(" <c=%d>%s请求退出 \r\n", client::kChatNoticeColour,
                 Name(m_client->GameRoom().GetPlayerName(requester)).c_str()));
 }
 

@@ -126,6 +126,9 @@ public:
     void SetDroppedWhilePlaying(int value) { m_droppedWhilePlaying = value; }
     int GetDroppedWhilePlaying() const { return m_droppedWhilePlaying; }
     void SetChatFallback(int value) { m_chatFallback = value; }
+    int IsChatFallback() const { return m_chatFallback; }
+    // The screen was at most 600 pixels high at start.
+    int IsSmallScreen() const { return m_smallScreen; }
     int IsNoHallMode() const { return m_noHall; }
     bool IsHallWindow() const;
     const plat::DeploymentSettings& Settings() const { return m_settings; }

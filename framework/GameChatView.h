@@ -46,7 +46,7 @@ public:
     virtual void SendTypedLine();
     virtual void SendFace(int faceId);
     virtual void AppendNotice(const std::string& markupGbk);
-    virtual void OnLookerOnEnter(const fw::PlayerRecord& record);
+    void OnLookerOnEnter(const fw::PlayerRecord& record) override;
     void OnLookerOnLeave(const fw::PlayerRecord& record) override;
     void OnPlayerChat(std::span<const std::uint8_t> body) override;
     void OnServerText(std::span<const std::uint8_t> body) override;

@@ -53,6 +53,8 @@ BOOL CGameFrameWnd::Create()
 {
     SetDeleteOnDestroy(true);
     plat::SetMainWindow(Handle());
+    if (!OnCreateClient())
+        return FALSE;
     SkinAttachFrame(Handle(), kSkinFrameFlags);
     m_hallTimer = SetTimer(kHallTimer, 1000);
     return m_hallTimer != 0 ? TRUE : FALSE;
@@ -135,6 +137,8 @@ void CGameFrameWnd::OnCopyData(const COPYDATASTRUCT& data)
             break;
         if (fw::PlayerListNotifySink* players = GetPlayerView())
             players->InsertUser(record);
+        if (fw::ChatNotifySink* chat = GetChatView())
+            chat->OnLookerOnEnter(record);
         break;
     }
     case plat::COPYDATA_PLAYERQUIT: {

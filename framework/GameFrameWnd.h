@@ -35,8 +35,9 @@ public:
     CGameFrameWnd();
     ~CGameFrameWnd() override;
 
-    // Makes it the thread's main window and starts the hall watchdog (WM_CREATE's work).
-    BOOL Create();
+    // Makes it the thread's main window, builds the panes (OnCreateClient) and starts the hall
+    // watchdog (WM_CREATE's work). The game's frame adds its own steps after these.
+    virtual BOOL Create();
 
     // Panes of the game's frame; null (0) when it has none.
     virtual plat::Wnd* GetDialogBar() { return nullptr; }
@@ -64,6 +65,8 @@ public:
                        LRESULT& result) override;
 
 protected:
+    // The panes; FALSE ends the creation. The framework's frame has none.
+    virtual BOOL OnCreateClient() { return TRUE; }
     void OnTimer(UINT_PTR id) override;
     // WM_CLOSE: the close rules; true when the window may close.
     virtual bool OnClose();

@@ -69,6 +69,7 @@ public:
 
     bool IsSeeCardsAllowed(int userId) const { return m_allowed.count(userId) != 0; }
     void AllowSeeCards(int userId) { m_allowed.insert(userId); }
+    void ForbidSeeCards(int userId) { m_allowed.erase(userId); }
     // Row colours on or off; the rows there take them at once.
     void SetColouring(bool on);
     CColumnListCtrl* List() const { return m_list; }

@@ -40,6 +40,7 @@ public:
     // The cloth tiled over the rectangle, or the table colour without one.
     void DrawBackground(plat::Dc& dc, const RECT& rect) const;
     void SetTableColour(COLORREF colour) { m_tableColour = colour; }
+    COLORREF TableColour() const { return m_tableColour; }
     void SetTableCloth(plat::Bitmap cloth) { m_cloth = std::move(cloth); }
     // 0 arrow, 1 hand, 2 four-way arrow; another value leaves the cursor alone.
     void SetCursorMode(int mode);

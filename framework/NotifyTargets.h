@@ -40,6 +40,7 @@ public:
     virtual void OnCallPlayer(std::span<const std::uint8_t> /*body*/) {}
     virtual void OnPlayerEnterTable(const PlayerRecord& /*record*/) {}
     virtual void OnPlayerLeaveTable(const PlayerRecord& /*record*/) {}
+    virtual void OnLookerOnEnter(const PlayerRecord& /*record*/) {}
     virtual void OnLookerOnLeave(const PlayerRecord& /*record*/) {}
     virtual void OnRandomSeated() {}
     virtual void OnServerText(std::span<const std::uint8_t> /*body*/) {}

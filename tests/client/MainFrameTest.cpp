@@ -1,0 +1,257 @@
+#include "client/MainFrame.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+
+#include "client/ChatView2.h"
+#include "client/OperateView2.h"
+#include "client/PlayerInfoDlg.h"
+#include "client/PlayerView.h"
+#include "client/SidePanel.h"
+#include "client/TableView.h"
+#include "controls/BitmapSplitterWnd.h"
+#include "controls/ColumnListCtrl.h"
+#include "framework/GameMsgBoxDlg.h"
+#include "platform/core/HallChannel.h"
+#include "platform/core/MessageQueue.h"
+#include "platform/gui/SkinLib.h"
+#include "tests/client/FrameFixture.h"
+
+using clienttest::FrameFixture;
+
+namespace
+{
+
+// Runs `step` from inside the next loop that pumps our queue (a modal box's, for one).
+class Later : public plat::Receiver
+{
+public:
+    explicit Later(std::function<void()> step)
+        : m_step(std::move(step))
+    {
+        PostMessage(m_handle.Get(), WM_USER, 0, 0);
+    }
+    bool HandleMessage(plat::WindowHandle, UINT message, WPARAM, LPARAM, LRESULT&) override
+    {
+        if (message == WM_USER)
+            m_step();
+        return true;
+    }
+
+private:
+    std::function<void()> m_step;
+    plat::ReceiverHandle m_handle{this};
+};
+
+int Height(const QWidget* pane)
+{
+    return pane->geometry().height();
+}
+
+using MainFrame = FrameFixture;
+
+} // namespace
+
+TEST_F(MainFrame, PaneSizesFollowTheScreen)
+{
+    struct Case {
+        int width, height, table, player;
+    };
+    // 1024 x 13 / 18 = 739; a screen of at most 600 lines gives 20 more and a short player pane.
+    for (const Case c :
+         {Case{1024, 768, 739, 170}, Case{800, 600, 597, 106}, Case{1280, 1024, 924, 170}}) {
+        SCOPED_TRACE(c.width);
+        CMainFrame& frame = Open(c.width, c.height);
+        EXPECT_EQ(frame.TableViewPane()->width(), c.table);
+        EXPECT_EQ(Height(frame.OperatePane()), 50);
+        EXPECT_EQ(Height(frame.SidePanelPane()), 250);
+        EXPECT_EQ(Height(frame.PlayerViewPane()), c.player);
+        // The chat pane takes the rest of the column: 3 bars of 5 pixels and the border.
+        EXPECT_EQ(Height(frame.ChatViewPane()), c.height - 2 - 50 - 250 - c.player - 15);
+        EXPECT_EQ(frame.RightSplitter()->GetStyle(), 2);
+        // The views are the getters' and the model's.
+        EXPECT_EQ(frame.GetTableView(), frame.TableViewPane());
+        EXPECT_EQ(frame.GameTableView(), frame.TableViewPane());
+        EXPECT_EQ(frame.SidePanel(), frame.SidePanelPane());
+        EXPECT_EQ(frame.PlayerPane(), frame.PlayerViewPane());
+        EXPECT_EQ(frame.GetChatViewWindow(), frame.ChatViewPane()->Handle());
+        EXPECT_EQ(m_app.TableView(), frame.TableViewPane());
+        EXPECT_TRUE(m_app.HasChatPane());
+        ASSERT_NE(frame.GetDialogBar(), nullptr);
+        EXPECT_EQ(frame.GetDialogBar()->height(), 0);
+        EXPECT_EQ(frame.GetGameSender(), &m_app.Sender());
+        Close();
+    }
+}
+
+TEST_F(MainFrame, WithoutAChatPaneTheEmptyPaneStandsInAndNoLineIsWritten)
+{
+    CMainFrame& frame = Open(1024, 768, false);
+    EXPECT_EQ(frame.GetChatView(), nullptr);
+    EXPECT_EQ(frame.GetChatViewWindow(), 0u);
+    EXPECT_EQ(m_app.IsChatFallback(), 1);
+    EXPECT_FALSE(m_app.HasChatPane());
+    QWidget* fallback = frame.RightSplitter()->GetPane(3, 0);
+    ASSERT_NE(dynamic_cast<CChatView2*>(fallback), nullptr);
+    EXPECT_GT(Height(fallback), 0);
+    frame.AdjustSilverTo(500); // nowhere to go, and no fault
+    SendMessage(frame.Handle(), WM_GAME_ROOMENTERED, 0, 0);
+    EXPECT_EQ(frame.PlayerViewPane()->List()->GetItemCount(), 5);
+    // The answers still go to the server.
+    SendMessage(frame.PlayerViewPane()->Handle(), WM_GAME_LOOKONREPLY, 20, 1);
+    SendMessage(frame.PlayerViewPane()->Handle(), WM_GAME_EXITREPLY, 10, 0);
+    EXPECT_EQ(Sent(), (std::vector<int>{221052, 400007}));
+    EXPECT_TRUE(frame.PlayerViewPane()->IsSeeCardsAllowed(20));
+}
+
+TEST_F(MainFrame, ConfirmExitAsksByTheRequestsUsed)
+{
+    struct Case {
+        const char* name;
+        int used;
+        bool forbidden;
+        bool dialogOk;
+        int boxAnswer;
+        BOOL leaves;
+        int dialogs;
+        int boxStyle; // -1: no box
+    };
+    for (const Case c : {
+             Case{"none used, stays", 0, false, false, 1, FALSE, 1, -1},
+             Case{"one used, forced exit", 1, true, true, 1, TRUE, 1, -1},
+             Case{"used up, leaving forbidden", 2, true, true, 1, FALSE, 0, 0},
+             Case{"used up, OK", 2, false, false, 1, TRUE, 0, 33},
+             Case{"used up, Cancel", 3, false, true, 2, FALSE, 0, 33},
+         }) {
+        SCOPED_TRACE(c.name);
+        clienttest::TestFrame& frame = Open();
+        m_app.State().SetExitRequests(1, c.used);
+        m_app.State().SetExitRequests(0, 0); // another chair's count does not matter
+        m_app.Room().SetRoomOptions(c.forbidden ? 0x4000 : 0);
+        m_app.boxes.clear();
+        m_app.boxAnswer = c.boxAnswer;
+        frame.exitDialogAnswer = c.dialogOk;
+        EXPECT_EQ(frame.ConfirmExit(), c.leaves);
+        EXPECT_EQ(frame.exitDialogs, c.dialogs);
+        if (c.boxStyle < 0) {
+            EXPECT_TRUE(m_app.boxes.empty());
+        } else {
+            ASSERT_EQ(m_app.boxes.size(), 1u);
+            EXPECT_EQ(m_app.boxes[0].style, c.boxStyle);
+            EXPECT_EQ(m_app.boxes[0].seconds, 5);
+            EXPECT_EQ(m_app.boxes[0].text.rfind(c.forbidden ? "生命不息" : "游戏还没有结束", 0),
+                      0u);
+        }
+        Close();
+    }
+}
+
+TEST_F(MainFrame, TheQuestionTimingOutKeepsThePlayer)
+{
+    clienttest::TestFrame& frame = Open();
+    m_app.State().SetExitRequests(1, 2);
+    m_app.realBoxes = true;
+    bool seen = false;
+    Later later([&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = dynamic_cast<CGameMsgBoxModalDlg*>(w);
+            if (box == nullptr || !box->isVisible() || box->IsDestroyed())
+                continue;
+            seen = true;
+            for (int i = 0; i < 5; ++i)
+                SendMessage(box->Handle(), WM_TIMER, 1, 0);
+        }
+    });
+    EXPECT_EQ(frame.ConfirmExit(), FALSE);
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(MainFrame, RoomEnteredFixesTheDealFirstAndReachesEveryPane)
+{
+    CMainFrame& frame = Open();
+    m_app.State().Set(offsetof(rules::GameSnapshotRecord, levelRank), 0);
+    SendMessage(frame.Handle(), WM_GAME_ROOMENTERED, 0, 0);
+    EXPECT_EQ(m_app.State().GetLevelRank(), 1);
+    EXPECT_NE(ChatText().find("欢迎来到"), std::string::npos);
+    EXPECT_EQ(frame.PlayerViewPane()->List()->GetItemCount(), 5);
+    // The chat pane and the player list were made ready before: the input shows, the list is
+    // in the game's colour.
+    EXPECT_TRUE(Chat()->Input()->isVisible());
+    EXPECT_EQ(frame.PlayerViewPane()->List()->palette().color(QPalette::Base),
+              QColor(0xF0, 0xFF, 0xFF));
+
+    // A looker-on whom the hall announces is listed and greeted in the chat.
+    std::vector<std::uint8_t> record = roombytes::PlayerBytes({30, 1, 1, "late"});
+    COPYDATASTRUCT data{plat::COPYDATA_LOOKONJOIN, static_cast<DWORD>(record.size()),
+                        record.data()};
+    SendMessage(frame.Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    EXPECT_EQ(frame.PlayerViewPane()->List()->GetItemCount(), 6);
+    EXPECT_NE(ChatText().find("late进入旁观"), std::string::npos);
+}
+
+TEST_F(MainFrame, SilverAdjustmentsGoToTheChatPane)
+{
+    CMainFrame& frame = Open();
+    frame.AdjustSilverTo(1200);
+    EXPECT_EQ(Chat()->adjusted, std::vector<int>{1200});
+}
+
+TEST_F(MainFrame, PlayerCardIsMadeOnceAndPlacedBesideThePlayerPane)
+{
+    CMainFrame& frame = Open();
+    std::vector<std::uint8_t> record = roombytes::PlayerBytes({21, 0, 1, "x"});
+    SendMessage(frame.Handle(), WM_GAME_PLAYERINFO, reinterpret_cast<WPARAM>(record.data()), 0);
+    CPlayerInfoDlg* card = frame.PlayerInfo();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isVisible());
+    const QPoint pane = frame.PlayerViewPane()->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(card->frameGeometry().right() + 1, pane.x() - 5);
+    EXPECT_EQ(card->frameGeometry().top(), frame.TableViewPane()->mapToGlobal(QPoint(0, 0)).y());
+    card->hide();
+    frame.move(frame.x() + 40, frame.y());
+    SendMessage(frame.Handle(), WM_GAME_PLAYERINFO, reinterpret_cast<WPARAM>(record.data()), 0);
+    EXPECT_EQ(frame.PlayerInfo(), card);
+    int cards = 0;
+    for (QWidget* w : frame.findChildren<QWidget*>())
+        cards += dynamic_cast<CPlayerInfoDlg*>(w) != nullptr ? 1 : 0;
+    EXPECT_EQ(cards, 1);
+    EXPECT_EQ(card->frameGeometry().right() + 1,
+              frame.PlayerViewPane()->mapToGlobal(QPoint(0, 0)).x() - 5);
+    EXPECT_TRUE(card->isVisible());
+}
+
+TEST_F(MainFrame, ExitButtonClosesThroughTheCloseRules)
+{
+    clienttest::TestFrame& frame = Open();
+    // Not connected: no running game, so the window closes without a question.
+    plat::WindowHandle handle = frame.Handle();
+    frame.OperatePane()->Button(COperateView2::kExitId)->click();
+    EXPECT_EQ(frame.exitDialogs, 0);
+    EXPECT_FALSE(IsWindow(handle));
+    // Asked whether a game runs, then left.
+    EXPECT_EQ(Sent(), (std::vector<int>{201130, 201120}));
+    m_frame = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MSG quit{};
+    EXPECT_TRUE(PeekMessage(&quit, 0, WM_QUIT, WM_QUIT, PM_REMOVE)); // the main window ended
+}
+
+TEST_F(MainFrame, PictureOfTheWholeWindow)
+{
+    const std::string skin = std::string(RUVO_SKIN_DIR) + "/skin.ini";
+    m_app.GetSkinManager()->SetSkinPath(skin);
+    ASSERT_EQ(SkinLoad(skin, 1), 1);
+    CMainFrame& frame = Open();
+    // The skin's bars and the operation pane's background and buttons.
+    EXPECT_EQ(frame.OperatePane()->Button(COperateView2::kExitId)->width(), 60);
+    EXPECT_TRUE(frame.OperatePane()->Button(COperateView2::kRulesId)->isVisible());
+    SendMessage(frame.Handle(), WM_GAME_ROOMENTERED, 0, 0);
+    m_pump.PumpNow(); // what the layout marked is drawn, as the loop would
+    const QImage picture = frame.grab().toImage();
+    EXPECT_EQ(picture.width(), 1024);
+    picture.save(QString::fromStdString(std::string(RUVO_TEST_OUTPUT) + "/main-window.png"));
+}
