@@ -44,7 +44,9 @@ GameRun::GameRun(srv::ServerOptions options, bool withServer)
         if (m_server->Start(0))
             m_options.port = m_server->Port();
     }
-    standin::PrepareHallFolder(m_dir.File("hall"), m_dir.File("system"), "/bin/true", m_options);
+    // The hall's installation as the build lays it beside the stand-in hall's program.
+    standin::PrepareHallFolder(m_dir.File("hall"), m_dir.File("system"), STANDIN_HALL_INSTALL,
+                               m_options, m_settings.DomainListKey());
     int peerFd = -1;
     m_hallEnd = plat::HallChannel::CreatePair(peerFd);
     ::setenv(plat::kHallFdVariable, std::to_string(peerFd).c_str(), 1);
