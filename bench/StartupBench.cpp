@@ -6,7 +6,7 @@
 // the memory of the yardstick. For the client it also shows when the hall heard that the table
 // was entered (its "gamewnd" line), which splits the time into reaching the table and showing it.
 //
-//   bench_Startup [launches]   (default 7 of each)
+//   bench_Startup [launches]   (default 11 of each)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -40,7 +40,7 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kDefaultLaunches = 7;
+constexpr int kDefaultLaunches = 11;
 constexpr int kMapWaitMs = 30000;
 constexpr double kTimeGoal = 2.0;
 constexpr double kMemoryGoal = 3.0;

@@ -130,6 +130,7 @@ def main():
     left = game_run.live_descendants()
     if left:
         failure = failure or f"processes left behind: {left}"
+        game_run.end_all(left)
     if failure:
         print(f"display test failed: {failure}; logs in {folder}")
         return 1

@@ -8,6 +8,7 @@ import os
 import re
 import secrets
 import shutil
+import signal
 import subprocess
 import threading
 import time
@@ -36,6 +37,20 @@ def live_descendants():
         if int(fields[1]) == me and fields[0] != "Z":
             found.append(int(entry))
     return found
+
+
+def end_all(pids):
+    """Kills what a failed run left, so that nothing outlives the test."""
+    for pid in pids:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    for pid in pids:
+        try:
+            os.waitpid(pid, 0)
+        except ChildProcessError:
+            pass
 
 
 def reap_orphans():

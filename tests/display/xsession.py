@@ -70,7 +70,7 @@ class Screen:
         """The visible window of `pid` titled `name`, waiting for it to be mapped while
         `alive()` holds."""
         search = subprocess.Popen(
-            ["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(pid), "--name",
+            ["xdotool", "search", "--sync", "--all", "--onlyvisible", "--pid", str(pid), "--name",
              "^" + name + "$"], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + timeout_s
         try:
