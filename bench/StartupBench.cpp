@@ -1,6 +1,7 @@
 // Start-up against a yardstick: launches, taken in turns in one run on an Xvfb of the benchmark's
-// own, of bench/MinimalWindow (an empty Qt Widgets window) and of the client started by the
-// stand-in hall against a loopback stand-in server. For each launch: the time from the spawn to
+// own, of bench/MinimalWindow (an empty Qt Widgets window), of the same window loading the
+// client's outside libraries, and of the client started by the stand-in hall against a loopback
+// stand-in server. For each launch: the time from the spawn to
 // the X server's MapNotify of the program's titled window, and the resident memory (VmRSS) once it
 // has settled with the window up. Medians are compared with the goals: at most 2x the time and 3x
 // the memory of the yardstick. For the client it also shows when the hall heard that the table
@@ -319,42 +320,45 @@ int main(int argc, char** argv)
         "DISPLAY=" + xvfb.Display(), "QT_QPA_PLATFORM=xcb", "RUVO_SETTINGS=" + dir.File("deployment.ini"),
         "XDG_CONFIG_HOME=" + dir.File("config"), "HALL_SYSTEM_DIR=" + dir.File("system")};
 
-    Series minimal, client;
+    // Each launch ends (SIGTERM) before the next starts, and the kinds take turns.
+    const auto launch = [&](const std::vector<std::string>& args, const std::string& title,
+                            bool viaHall, Series& into) {
+        Child child(args, env);
+        const auto l = WaitForWindow(watch, child, title, viaHall);
+        if (l)
+            into.Add(*l);
+        else
+            std::fprintf(stderr, "bench_Startup: no window from %s\n", args[0].c_str());
+        return l.has_value();
+    };
+    Series minimal, linked, client;
     for (int i = 0; i < launches; ++i) {
         const std::string title = "startup-" + std::to_string(i);
-        {
-            Child yardstick({MINIMAL_WINDOW, title}, env);
-            const auto l = WaitForWindow(watch, yardstick, title, false);
-            if (!l) {
-                std::fprintf(stderr, "bench_Startup: the minimal window did not show\n");
-                return 1;
-            }
-            minimal.Add(*l);
-        }
-        {
-            Child hall({STANDIN_HALL, "--client", RUVO_CLIENT, "--hall-dir", dir.File("hall"),
-                        "--system-dir", dir.File("system"), "--port",
-                        std::to_string(server.Port()), "--table", std::to_string(1 + i % 15),
-                        "--user", std::to_string(1000 + i), "--caption", title},
-                       env);
-            const auto l = WaitForWindow(watch, hall, title, true);
-            if (!l) {
-                std::fprintf(stderr, "bench_Startup: the client's window did not show\n");
-                return 1;
-            }
-            client.Add(*l);
-        }
+        const bool ok =
+            launch({MINIMAL_WINDOW, title}, title, false, minimal) &&
+            launch({MINIMAL_WINDOW_LINKED, title}, title, false, linked) &&
+            launch({STANDIN_HALL, "--client", RUVO_CLIENT, "--hall-dir", dir.File("hall"),
+                    "--system-dir", dir.File("system"), "--port", std::to_string(server.Port()),
+                    "--table", std::to_string(1 + i % 15), "--user", std::to_string(1000 + i),
+                    "--caption", title},
+                   title, true, client);
+        if (!ok)
+            return 1;
     }
 
-    std::printf("%-8s %12s %12s %12s\n", "launch", "minimal ms", "ruvo ms", "(entered)");
+    std::printf("%-7s %13s %13s %13s %13s\n", "launch", "minimal ms", "+libs ms", "ruvo ms",
+                "ruvo entered");
     for (int i = 0; i < launches; ++i)
-        std::printf("%-8d %12.1f %12.1f %12.1f\n", i, minimal.map[i], client.map[i],
-                    client.entered[i]);
+        std::printf("%-7d %13.1f %13.1f %13.1f %13.1f\n", i, minimal.map[i], linked.map[i],
+                    client.map[i], client.entered[i]);
     const double tMin = Median(minimal.map), tCli = Median(client.map);
     const double mMin = Median(minimal.rss), mCli = Median(client.rss);
-    std::printf("median time to window: minimal %.1f ms, ruvo %.1f ms (table entered at %.1f ms)\n",
-                tMin, tCli, Median(client.entered));
-    std::printf("median VmRSS with the window up: minimal %.0f KiB, ruvo %.0f KiB\n", mMin, mCli);
+    std::printf("median time to window: minimal %.1f ms, minimal with the client's libraries "
+                "%.1f ms, ruvo %.1f ms (table entered at %.1f ms)\n",
+                tMin, Median(linked.map), tCli, Median(client.entered));
+    std::printf("median VmRSS with the window up: minimal %.0f KiB, with the libraries %.0f KiB, "
+                "ruvo %.0f KiB\n",
+                mMin, Median(linked.rss), mCli);
     const double timeRatio = tCli / tMin, memoryRatio = mCli / mMin;
     std::printf("time ratio %.2fx (goal <= %.0fx): %s\n", timeRatio, kTimeGoal,
                 timeRatio <= kTimeGoal ? "met" : "NOT met");
