@@ -86,6 +86,7 @@ def run_test(args, screen, folder):
         type_chat_line(screen, window)
         play_at_table(screen, window, run, args.out)
         close_client(screen, window, run)
+        check(run.stop() == 0, "the stand-in server did not stop cleanly")
     finally:
         if run:
             run.stop()

@@ -116,7 +116,6 @@ class GameRun:
     """The server, the hall and the client of one test, in `folder`; `display` for the client."""
 
     def __init__(self, programs, folder, display, caption, server_options=()):
-        self.folder, self.caption = folder, caption
         settings = os.path.join(folder, "deployment.ini")
         with open(os.open(settings, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), "w") as f:
             f.write(f"ConnectionKey={secrets.token_hex(16)}\nHallKey={secrets.token_hex(16)}\n")
@@ -126,34 +125,30 @@ class GameRun:
         shutil.copy(programs["cardres"], os.path.join(hall_dir, "dudiveriv.dll"))
         runtime = os.path.join(folder, "runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
-        env = dict(os.environ, XDG_RUNTIME_DIR=runtime, LSAN_OPTIONS=lsan_options(), RUVO_SETTINGS=settings, DISPLAY=display, QT_QPA_PLATFORM="xcb",
+        env = dict(os.environ, RUVO_SETTINGS=settings, DISPLAY=display, QT_QPA_PLATFORM="xcb",
+                   XDG_RUNTIME_DIR=runtime, LSAN_OPTIONS=lsan_options(),
                    XDG_CONFIG_HOME=os.path.join(folder, "config"),
                    XDG_DATA_HOME=os.path.join(folder, "data"),
                    HALL_SYSTEM_DIR=os.path.join(folder, "system"))
-        self.server = subprocess.Popen(
-            [programs["server"], "--port", "0", *server_options], env=env,
-            stdout=subprocess.PIPE, stderr=open(os.path.join(folder, "server.err"), "w"))
+        with open(os.path.join(folder, "server.err"), "w") as err:
+            self.server = subprocess.Popen([programs["server"], "--port", "0", *server_options],
+                                           env=env, stdout=subprocess.PIPE, stderr=err)
         self.server_log = LogReader(self.server.stdout, os.path.join(folder, "server.log"))
         listening = self.server_log.wait_for(r"^listening on 127\.0\.0\.1:(\d+)$", 20)
         if not listening:
             raise RuntimeError("the stand-in server did not start; see server.err")
-        self.port = int(listening.group(1))
-        self.hall = subprocess.Popen(
-            [programs["hall"], "--client", programs["client"], "--hall-dir", hall_dir,
-             "--system-dir", os.path.join(folder, "system"), "--port", str(self.port),
-             "--caption", caption, "--stdin"],
-            env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-            stderr=open(os.path.join(folder, "hall.err"), "w"))
+        # The client's own output (and its sanitizers' reports) goes to hall.err with the hall's.
+        with open(os.path.join(folder, "hall.err"), "w") as err:
+            self.hall = subprocess.Popen(
+                [programs["hall"], "--client", programs["client"], "--hall-dir", hall_dir,
+                 "--system-dir", os.path.join(folder, "system"), "--port", listening.group(1),
+                 "--caption", caption],
+                env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=err)
         self.hall_log = LogReader(self.hall.stdout, os.path.join(folder, "hall.log"))
         started = self.hall_log.wait_for(r"^started pid=(\d+)$", 20)
         if not started:
             raise RuntimeError("the stand-in hall did not start the client; see hall.err")
         self.client_pid = int(started.group(1))
-
-    def hall_command(self, line):
-        """A line for the hall's command input (see standins/hall/StandinHall.cpp)."""
-        self.hall.stdin.write((line + "\n").encode())
-        self.hall.stdin.flush()
 
     def client_running(self):
         return self.hall_log.wait_for(r"^client exit=", 0) is None
@@ -167,7 +162,8 @@ class GameRun:
         return int(ended.group(1))
 
     def stop(self):
-        """Ends whatever still runs: the hall (which ends the client), then the server."""
+        """Ends whatever still runs: the hall (which ends the client), then the server. Returns
+        the server's exit status."""
         for proc in (self.hall, self.server):
             if proc.poll() is None:
                 proc.terminate()
@@ -176,8 +172,6 @@ class GameRun:
                 except subprocess.TimeoutExpired:
                     proc.kill()
                     proc.wait()
-        if self.hall.stdin:
-            self.hall.stdin.close()
         self.hall_log.join(5)
         self.server_log.join(5)
         return self.server.returncode

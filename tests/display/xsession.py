@@ -5,7 +5,6 @@ import ctypes
 import os
 import select
 import shutil
-import struct
 import subprocess
 import time
 
@@ -170,23 +169,3 @@ class ClientMessage(ctypes.Structure):
                 ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
                 ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
                 ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
-
-
-class Picture:
-    """Pixels of an XWD dump (ZPixmap, 32 bits a pixel, as Xvfb's 24-bit screens give)."""
-
-    def __init__(self, xwd):
-        header_size, _version, _format, _depth, width, height = struct.unpack(">6I", xwd[:24])
-        bits_per_pixel, bytes_per_line = struct.unpack(">2I", xwd[44:52])
-        colours = struct.unpack(">I", xwd[76:80])[0]
-        if bits_per_pixel != 32:
-            raise ValueError(f"unexpected {bits_per_pixel} bits a pixel")
-        self.width, self.height, self.stride = width, height, bytes_per_line
-        self.pixels = xwd[header_size + colours * 12:]
-
-    def region(self, x, y, w, h):
-        """The bytes of a rectangle, row by row, clipped to the picture."""
-        x0, y0 = max(0, x), max(0, y)
-        x1, y1 = min(self.width, x + w), min(self.height, y + h)
-        return b"".join(self.pixels[row * self.stride + x0 * 4:row * self.stride + x1 * 4]
-                        for row in range(y0, y1))
