@@ -15,6 +15,8 @@ import subprocess
 import sys
 import tempfile
 
+# The source tree stays clean of compiled modules.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import game_run  # noqa: E402
