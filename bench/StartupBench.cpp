@@ -1,11 +1,11 @@
 // Start-up against a yardstick: launches, taken in turns in one run on an Xvfb of the benchmark's
 // own, of bench/MinimalWindow (an empty Qt Widgets window), of the same window loading the
 // client's outside libraries, and of the client started by the stand-in hall against a loopback
-// stand-in server. For each launch: the time from the spawn to
-// the X server's MapNotify of the program's titled window, and the resident memory (VmRSS) once it
-// has settled with the window up. Medians are compared with the goals: at most 2x the time and 3x
-// the memory of the yardstick. For the client it also shows when the hall heard that the table
-// was entered (its "gamewnd" line), which splits the time into reaching the table and showing it.
+// stand-in server. For each launch: the time from its start to the X server's MapNotify of its
+// titled window, and its resident memory (VmRSS) once that has settled with the window up. Medians
+// are compared with the goals: at most 2x the time and 3x the memory of the yardstick. For the
+// client it also shows when the hall heard that the table was entered (its "gamewnd" line), which
+// splits the time into reaching the table and showing it.
 //
 //   bench_Startup [launches]   (default 11 of each)
 #include <algorithm>
@@ -89,9 +89,10 @@ public:
     {
         if (xcb_connection_has_error(m_x))
             return;
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_x)).data->root;
+        // With no window manager, top-level windows are the root's children.
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_x)).data->root;
         const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(m_x, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_change_window_attributes(m_x, root, XCB_CW_EVENT_MASK, &mask);
         m_netName = Atom("_NET_WM_NAME");
         m_netPid = Atom("_NET_WM_PID");
         m_utf8 = Atom("UTF8_STRING");
@@ -120,8 +121,11 @@ public:
                     const std::string pid = Text(map->window, m_netPid, XCB_ATOM_CARDINAL);
                     std::free(event);
                     Mapped m{at, 0};
-                    if (pid.size() == 4)
-                        m.pid = static_cast<pid_t>(*reinterpret_cast<const std::uint32_t*>(pid.data()));
+                    std::uint32_t value = 0;
+                    if (pid.size() == sizeof value) {
+                        std::memcpy(&value, pid.data(), sizeof value);
+                        m.pid = static_cast<pid_t>(value);
+                    }
                     return m;
                 }
             }
@@ -154,7 +158,6 @@ private:
     }
 
     xcb_connection_t* m_x;
-    xcb_window_t m_root = 0;
     xcb_atom_t m_netName = 0, m_netPid = 0, m_utf8 = 0;
 };
 
@@ -203,7 +206,6 @@ public:
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
 
-    pid_t Pid() const { return m_pid; }
     int Out() const { return m_out; }
     Clock::time_point Started() const { return m_started; }
 
@@ -253,7 +255,8 @@ std::optional<Launch> WaitForWindow(MapWatch& watch, Child& child, const std::st
         if (auto mapped = watch.TakeMapped(title)) {
             if (viaHall)
                 child.ReadLines(stamps);
-            const auto start = viaHall ? stamps[0].second.value_or(child.Started()) : child.Started();
+            const auto start =
+                viaHall ? stamps[0].second.value_or(child.Started()) : child.Started();
             Launch l;
             l.mapMs = MsSince(start, mapped->at);
             l.enteredMs = stamps[1].second ? MsSince(start, *stamps[1].second) : 0;
@@ -316,9 +319,10 @@ int main(int argc, char** argv)
     ::chmod(dir.File("deployment.ini").c_str(), 0600);
     std::filesystem::create_directories(dir.File("hall"));
     std::filesystem::copy_file(RUVO_CARDRES_FILE, dir.File("hall/dudiveriv.dll"));
-    const std::vector<std::string> env = {
-        "DISPLAY=" + xvfb.Display(), "QT_QPA_PLATFORM=xcb", "RUVO_SETTINGS=" + dir.File("deployment.ini"),
-        "XDG_CONFIG_HOME=" + dir.File("config"), "HALL_SYSTEM_DIR=" + dir.File("system")};
+    const std::vector<std::string> env = {"DISPLAY=" + xvfb.Display(), "QT_QPA_PLATFORM=xcb",
+                                          "RUVO_SETTINGS=" + dir.File("deployment.ini"),
+                                          "XDG_CONFIG_HOME=" + dir.File("config"),
+                                          "HALL_SYSTEM_DIR=" + dir.File("system")};
 
     // Each launch ends (SIGTERM) before the next starts, and the kinds take turns.
     const auto launch = [&](const std::vector<std::string>& args, const std::string& title,

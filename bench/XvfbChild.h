@@ -27,9 +27,9 @@ public:
         std::string fd = std::to_string(ready[1]);
         std::string program = "Xvfb", displayfd = "-displayfd", screenFlag = "-screen",
                     screenNo = "0", size = screen, nolisten = "-nolisten", tcp = "tcp";
-        char* argv[] = {program.data(), displayfd.data(), fd.data(),       screenFlag.data(),
-                        screenNo.data(), size.data(),     nolisten.data(), tcp.data(),
-                        nullptr};
+        char* argv[] = {program.data(),    displayfd.data(), fd.data(),
+                        screenFlag.data(), screenNo.data(),  size.data(),
+                        nolisten.data(),   tcp.data(),       nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         // The write end stays open in the child only; -displayfd names it by number.
