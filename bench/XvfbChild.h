@@ -15,7 +15,7 @@ namespace benchx
 {
 
 // An Xvfb of its own: -displayfd lets the server pick a free display number and say it once it
-// accepts clients, so parallel runs never race for one. Killed however its owner leaves.
+// accepts clients, so parallel runs never race for one. Ended with its owner.
 class XvfbChild
 {
 public:
