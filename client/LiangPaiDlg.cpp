@@ -54,6 +54,8 @@ CLiangPaiDlg::CLiangPaiDlg(CTableView& table, const std::string& skinDir)
     : plat::Dialog(&table)
     , m_table(table)
 {
+    // A child of the table, placed in its coordinates, so it moves and shows with it.
+    setWindowFlag(Qt::Dialog, false);
     m_picture.LoadFile(skinDir + "liangpai.png");
     // The disabled cards are dimmed; the picture shows through the others.
     const QString style = QStringLiteral(

@@ -33,6 +33,8 @@ CResultDlg::CResultDlg(CTableView& table, const std::string& skinDir, client::Re
     , m_font(ResultFont())
     , m_background(plat::LoadBitmapFile(skinDir + "result.bmp"))
 {
+    // A child of the table, placed in its coordinates, so it moves and shows with it.
+    setWindowFlag(Qt::Dialog, false);
     m_allScoring.LoadFile(skinDir + "manguan.png");
     m_allHearts.LoadFile(skinDir + "manhong.png");
     m_ok = new QPushButton(QStringLiteral("确定"), this);
@@ -51,6 +53,15 @@ void CResultDlg::Open(int w, int h)
     show();
     raise();
     PaintNow();
+}
+
+bool CResultDlg::OnCommand(int id, UINT code, LPARAM control)
+{
+    if (id == kIdOk) {
+        OnOK();
+        return true;
+    }
+    return plat::Dialog::OnCommand(id, code, control);
 }
 
 void CResultDlg::OnOK()

@@ -30,6 +30,7 @@ public:
 
 protected:
     void OnDraw(plat::Dc& dc, const RECT& dirty) override;
+    bool OnCommand(int id, UINT code, LPARAM control) override;
     void OnOK() override;
     void OnCancel() override {}
 

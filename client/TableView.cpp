@@ -256,13 +256,18 @@ bool CTableView::OnCommand(int id, UINT code, LPARAM control)
     }
 }
 
-void CTableView::OnMouseMove(UINT, POINT point)
+int CTableView::CardAt(POINT point) const
 {
     RECT hand{};
     m_area->GetHandRect(kOwn, hand);
-    const bool inside = point.x >= hand.left && point.x < hand.right && point.y >= hand.top &&
-                        point.y < hand.bottom;
-    SetCursorMode(inside && m_area->HitTestHand(point) >= 0 ? kHand : kArrow);
+    if (!hand.Contains(point))
+        return -1;
+    return m_area->HitTestHand(POINT{point.x - hand.left, point.y - hand.top});
+}
+
+void CTableView::OnMouseMove(UINT, POINT point)
+{
+    SetCursorMode(CardAt(point) >= 0 ? kHand : kArrow);
 }
 
 void CTableView::OnLButtonDown(UINT, POINT point)
@@ -277,7 +282,7 @@ void CTableView::OnLButtonDown(UINT, POINT point)
         const int h = height();
         RepaintRect(RECT{w / 2 - 125, h / 2, w / 2 + 125, h / 2 + 35});
     }
-    const int i = m_area->HitTestHand(point);
+    const int i = CardAt(point);
     if (i < 0)
         return;
     PlayGameSound(29010, CMainApp::kSoundBackground);
@@ -288,7 +293,7 @@ void CTableView::OnLButtonDown(UINT, POINT point)
 
 void CTableView::OnRButtonDown(UINT, POINT point)
 {
-    if (m_area->HitTestHand(point) < 0) {
+    if (CardAt(point) < 0) {
         ClearSelection();
         return;
     }
@@ -366,4 +371,22 @@ std::string CTableView::SeatName(int viewPos) const
 bool CTableView::OwnHandHasCards() const
 {
     return m_area->CountHandCards(kOwn) > 0;
+}
+
+bool CTableView::FindTakenCard(int card) const
+{
+    const client::SidePanelSink* side = m_svc ? m_svc->SidePanel() : nullptr;
+    return side && side->FindTakenCard(card) >= 0;
+}
+
+int CTableView::GetFreeCell(int viewPos, POINT& origin) const
+{
+    const client::SidePanelSink* side = m_svc ? m_svc->SidePanel() : nullptr;
+    return side ? side->GetFreeCell(viewPos, origin.x, origin.y) : -1;
+}
+
+void CTableView::AddTakenCard(int viewPos, int card)
+{
+    if (client::SidePanelSink* side = m_svc ? m_svc->SidePanel() : nullptr)
+        side->AddTakenCard(viewPos, card);
 }

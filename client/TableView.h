@@ -156,6 +156,8 @@ protected:
 
 private:
     void CreateControls();
+    // The own card under a point of the view, -1 for none.
+    int CardAt(POINT point) const;
     void LayOutControls();
     void OnRoomEntered();
     void OnStart();

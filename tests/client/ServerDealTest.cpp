@@ -10,6 +10,7 @@
 #include "platform/core/Tick.h"
 #include "standins/server/GameServer.h"
 #include "standins/server/GameTable.h"
+#include "tests/client/LinkedServer.h"
 #include "tests/client/RecordingClient.h"
 #include "tests/framework/RecordingNotifyHost.h"
 #include "tests/standins/server/ServerFixture.h"
@@ -18,38 +19,9 @@ namespace
 {
 
 using clienttest::RecordingClient;
-constexpr srv::ClientId kClient = 1;
+using clienttest::LinkedSender;
+constexpr srv::ClientId kClient = clienttest::kLinkedClient;
 constexpr std::uint32_t kTurnOutMs = 22001; // the turn and the table's grace
-
-class LinkedSender : public CGameSender
-{
-public:
-    BOOL Request(std::string&, int type, std::span<const std::uint8_t> body, GameReply& reply,
-                 int wait) override
-    {
-        const std::size_t from = outbox->sent.size();
-        server->OnRequest(kClient, ++m_id, wait != 0, type, {body.begin(), body.end()});
-        bool answered = wait == 0;
-        for (std::size_t i = from; i < outbox->sent.size(); ++i) {
-            const srvtest::Sent& s = outbox->sent[i];
-            if (s.client != kClient)
-                continue;
-            if (s.reply && s.messageId == m_id) {
-                reply = {s.number, s.body};
-                answered = true;
-            } else if (!s.reply) {
-                notices->push_back(s);
-            }
-        }
-        return answered ? TRUE : FALSE;
-    }
-    srv::GameServer* server = nullptr;
-    srvtest::RecordingOutbox* outbox = nullptr;
-    std::deque<srvtest::Sent>* notices = nullptr;
-
-private:
-    std::int32_t m_id = 0;
-};
 
 // The table view's part of the deal: whose turn it is, and the points of each trick.
 class TurnTable : public clienttest::RecordingTable
