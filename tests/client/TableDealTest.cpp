@@ -7,6 +7,7 @@
 #include "client/ResultDlg.h"
 #include "platform/core/Random.h"
 #include "rules/GameMessages.h"
+#include "tests/client/CardLists.h"
 #include "tests/client/LinkedServer.h"
 #include "tests/client/TableRig.h"
 
@@ -46,6 +47,18 @@ struct TableDeal : testing::Test {
         Deliver();
     }
     QPushButton* Play() const { return rig.view->Button(CTableView::kIdPlay); }
+    // Enters, gets ready and waits for the first own turn (the own chair leads with this seed).
+    void StartToOwnTurn()
+    {
+        std::string error;
+        ASSERT_TRUE(server.sender.EnterGame(error)) << error;
+        rig.EnterRoom();
+        rig.Click(CTableView::kIdStart);
+        Deliver();
+        for (int step = 0; step < 2000 && !OwnTurnReady(); ++step)
+            Step(20);
+        ASSERT_TRUE(OwnTurnReady());
+    }
     // The cards take clicks once the deal animation is over.
     bool OwnTurnReady() const
     {
@@ -133,6 +146,46 @@ TEST_F(TableDeal, PlaysAWholeDealByMouseAndEndsWithTheServersSettlement)
     clienttest::MouseClick(ok, ok->rect().center());
     EXPECT_FALSE(rig.view->ResultDlg()->isVisible());
     EXPECT_TRUE(rig.view->Button(CTableView::kIdStart)->isVisible());
+}
+
+TEST_F(TableDeal, RefusedLeadIsReplacedByTheServersCardOnce)
+{
+    StartToOwnTurn();
+    CCardArea& area = rig.view->Area();
+    ASSERT_TRUE(rig.view->SeatPanel().IsLeading());
+    ASSERT_EQ(area.TableOpened(), 0);
+    // The table lets any single card lead; the server wants the two of clubs first.
+    area.SetTableOpened(1);
+    rig.view->ClearSelection();
+    rig.ClickOwnCard(area.LastVisibleSlot(kOwn));
+    client::CardList chosen;
+    ASSERT_EQ(area.GetSelectedCards(kOwn, chosen), 1);
+    ASSERT_NE(chosen[0], 13);
+    rig.Click(CTableView::kIdPlay);
+    EXPECT_EQ(server.sender.playCodes, (std::vector<int>{msg::kPlayReplaced, 10}));
+    ASSERT_EQ(area.CountPlayedCards(kOwn), 1);
+    bool twoOfClubs = false;
+    for (const client::CardSlot& slot : area.Played(kOwn))
+        twoOfClubs = twoOfClubs || (slot.visible && slot.card == 13);
+    EXPECT_TRUE(twoOfClubs);
+    EXPECT_EQ(area.CountHandCards(kOwn), 12);
+    EXPECT_EQ(rig.services->restarts, 0);
+}
+
+TEST_F(TableDeal, ResynchronisingRebuildsTheTableAndAFailedOneRestarts)
+{
+    StartToOwnTurn();
+    rig.view->Area().SetHandCentred(kOwn, 2, cardtest::List({0, 1})); // out of step
+    rig.view->ResyncGameState();
+    EXPECT_EQ(rig.view->Area().CountHandCards(kOwn), 13);
+    EXPECT_TRUE(Play()->isVisible());
+    EXPECT_EQ(rig.view->SeatPanel().GetTurn(), kOwn);
+    EXPECT_NE(rig.view->ClockTimerId(), 0u);
+    EXPECT_EQ(rig.services->restarts, 0);
+
+    server.sender.failType = msg::SnapshotRequest::kId;
+    rig.view->ResyncGameState();
+    EXPECT_EQ(rig.services->restarts, 1);
 }
 
 } // namespace
