@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "rules/CardRules.h"
+
 namespace client
 {
 
@@ -15,7 +17,7 @@ constexpr int kAutoModeLead = 2; // auto mode plays once the clock is this far b
 
 bool IsSpecial(int card)
 {
-    return card == 49 || card == 9 || card == 21 || card == 38;
+    return CCardRules::ExposureIndex(card) >= 0;
 }
 
 } // namespace

@@ -58,15 +58,6 @@ client::CardList BodyCards(std::span<const std::uint8_t> body, std::size_t offse
     return out;
 }
 
-int ExposureIndexOf(int card)
-{
-    constexpr int kCards[4] = {49, 9, 21, 38};
-    for (int i = 0; i < 4; ++i)
-        if (kCards[i] == card)
-            return i;
-    return -1;
-}
-
 } // namespace
 
 void CTableView::OnRoomEntered()
@@ -349,7 +340,7 @@ void CTableView::OnCardsExposed(std::span<const std::uint8_t> body)
     std::array<int, L::kMaxCards> indexes{};
     bool valid = IsChair(chair) && IsChair(own) && count >= 0 && count <= L::kMaxCards;
     for (int k = 0; valid && k < count; ++k) {
-        indexes[k] = ExposureIndexOf(I32(body, L::kCards + 4 * static_cast<std::size_t>(k)));
+        indexes[k] = CCardRules::ExposureIndex(I32(body, L::kCards + 4 * static_cast<std::size_t>(k)));
         valid = indexes[k] >= 0;
     }
     if (!valid) {

@@ -29,22 +29,6 @@ constexpr int kSoundSheep = 29017;
 constexpr int kNoticeColour = 2906200;
 constexpr int kAskSeeMs = 15000;
 
-int ExposureIndex(int card)
-{
-    switch (card) {
-    case 49:
-        return 0;
-    case 9:
-        return 1;
-    case 21:
-        return 2;
-    case 38:
-        return 3;
-    default:
-        return -1;
-    }
-}
-
 } // namespace
 
 void CTableView::PlaySelectedCards()
@@ -88,7 +72,7 @@ void CTableView::PlaySelectedCards()
         const client::CardList chosen =
             client::AdjustReplacement(client::SanitisedList(replaced.data(), client::kHandSlots),
                                       selection, [this](int card) {
-                                          return m_area->IsSpecialCardExposed(ExposureIndex(card));
+                                          return m_area->IsSpecialCardExposed(CCardRules::ExposureIndex(card));
                                       });
         m_area->SelectNone(kOwn);
         m_area->SelectCards(kOwn, chosen);
