@@ -58,10 +58,10 @@ CLiangPaiDlg::CLiangPaiDlg(CTableView& table, const std::string& skinDir)
     setWindowFlag(Qt::Dialog, false);
     m_picture.LoadFile(skinDir + "liangpai.png");
     // The disabled cards are dimmed; the picture shows through the others.
-    const QString style = QStringLiteral(
-        "QPushButton { background: transparent; border: none; }"
-        "QPushButton:hover { border: 1px solid #ffe060; }"
-        "QPushButton:disabled { background: rgba(40, 40, 40, 150); }");
+    const QString style =
+        QStringLiteral("QPushButton { background: transparent; border: none; }"
+                       "QPushButton:hover { border: 1px solid #ffe060; }"
+                       "QPushButton:disabled { background: rgba(40, 40, 40, 150); }");
     for (int i = 0; i < 5; ++i) {
         auto* b = new QPushButton(this);
         b->setStyleSheet(style);

@@ -95,8 +95,8 @@ void CResultDlg::DrawResult(plat::Dc& dc) const
 void CResultDlg::OnDraw(plat::Dc& dc, const RECT& dirty)
 {
     dc.FillSolidRect(dirty, ctl::GetSysColor(ctl::COLOR_BTNFACE));
-    plat::Bitmap picture = m_background.IsNull() ? plat::Bitmap(kWidth, kPictureH, RGB(40, 90, 60))
-                                                 : m_background;
+    plat::Bitmap picture =
+        m_background.IsNull() ? plat::Bitmap(kWidth, kPictureH, RGB(40, 90, 60)) : m_background;
     {
         plat::Dc pic(picture);
         DrawResult(pic);

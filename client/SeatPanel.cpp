@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "client/GameState.h"
 #include "client/CardLayout.h"
+#include "client/GameState.h"
 #include "framework/RoomState.h"
 #include "platform/core/Text.h"
 #include "platform/gui/Dc.h"
@@ -289,8 +289,8 @@ void CSeatPanel::DrawPlate(plat::Dc& dc, int v) const
     const SIZE nm = nameFont.TextExtent(name);
     const SIZE un = nameFont.TextExtent(kUnit);
     const SIZE sc = scoreFont.TextExtent(score);
-    const int d = std::max(
-        0, 9 * static_cast<int>(seat.name.size()) / 2 + 10 * static_cast<int>(score.size()) - 95);
+    const int d = std::max(0, 9 * static_cast<int>(seat.name.size()) / 2 +
+                                  10 * static_cast<int>(score.size()) - 95);
     POINT pn{};
     POINT ps{};
     POINT pu{};

@@ -45,8 +45,8 @@ constexpr client::TableControl kTrumpSlots[6] = {
     client::kCtlCallSpades, client::kCtlCallHearts,   client::kCtlCallDiamonds,
     client::kCtlCallClubs,  client::kCtlCallBigJoker, client::kCtlCallSmallJoker};
 
-constexpr const char* kFileNames[8] = {"ready.bmp", "shuzhuang.bmp", "shuxian.bmp",
-                                       "hengzhuang.bmp", "hengxian.bmp", "tg.bmp",
+constexpr const char* kFileNames[8] = {"ready.bmp",       "shuzhuang.bmp", "shuxian.bmp",
+                                       "hengzhuang.bmp",  "hengxian.bmp",  "tg.bmp",
                                        "cannotthrow.bmp", "wait.bmp"};
 constexpr const char* kMarkFiles[4] = {"cardq.png", "cardj.png", "card10.png", "carda.png"};
 
@@ -209,8 +209,8 @@ void CTableView::StartSecondTimer()
     CGameTableView::StartSecondTimer();
 }
 
-bool CTableView::HandleMessage(plat::WindowHandle self, UINT message, WPARAM wParam,
-                               LPARAM lParam, LRESULT& result)
+bool CTableView::HandleMessage(plat::WindowHandle self, UINT message, WPARAM wParam, LPARAM lParam,
+                               LRESULT& result)
 {
     if (message == WM_GAME_ROOMENTERED) {
         OnRoomEntered();

@@ -1,7 +1,6 @@
-#include "client/TableView.h"
-
 #include "client/GameState.h"
 #include "client/ResultDlg.h"
+#include "client/TableView.h"
 #include "framework/RoomState.h"
 #include "platform/gui/Dc.h"
 #include "platform/gui/SkinLib.h"

@@ -1,11 +1,10 @@
-#include "client/TableView.h"
-
 #include <QPushButton>
 
 #include "client/GameState.h"
 #include "client/LiangPaiDlg.h"
 #include "client/MainApp.h"
 #include "client/ResultDlg.h"
+#include "client/TableView.h"
 #include "framework/RoomState.h"
 #include "net/OxtLog.h"
 #include "platform/core/Hold.h"
@@ -340,7 +339,8 @@ void CTableView::OnCardsExposed(std::span<const std::uint8_t> body)
     std::array<int, L::kMaxCards> indexes{};
     bool valid = IsChair(chair) && IsChair(own) && count >= 0 && count <= L::kMaxCards;
     for (int k = 0; valid && k < count; ++k) {
-        indexes[k] = CCardRules::ExposureIndex(I32(body, L::kCards + 4 * static_cast<std::size_t>(k)));
+        indexes[k] =
+            CCardRules::ExposureIndex(I32(body, L::kCards + 4 * static_cast<std::size_t>(k)));
         valid = indexes[k] >= 0;
     }
     if (!valid) {
@@ -351,8 +351,8 @@ void CTableView::OnCardsExposed(std::span<const std::uint8_t> body)
     for (int k = 0; k < count; ++k)
         table[shown ? chair : own][indexes[k]] = shown ? 2 : 1;
     if (shown) {
-        table[chair][8] = static_cast<int>(std::count(table[chair].begin(),
-                                                      table[chair].begin() + 4, 2));
+        table[chair][8] =
+            static_cast<int>(std::count(table[chair].begin(), table[chair].begin() + 4, 2));
         RepaintRect(ExposeMarkRect(CTableBase::ChairToViewPos(chair, own)));
     }
     if (m_area->EnableExposeButtons() == 0)

@@ -1,5 +1,3 @@
-#include "client/TableView.h"
-
 #include <cstdio>
 
 #include <QPushButton>
@@ -8,6 +6,7 @@
 #include "client/GameState.h"
 #include "client/MainApp.h"
 #include "client/ServerNotify.h"
+#include "client/TableView.h"
 #include "framework/RoomState.h"
 #include "net/OxtLog.h"
 #include "platform/core/Text.h"
@@ -69,11 +68,11 @@ void CTableView::PlaySelectedCards()
             break;
         }
         ++replacements;
-        const client::CardList chosen =
-            client::AdjustReplacement(client::SanitisedList(replaced.data(), client::kHandSlots),
-                                      selection, [this](int card) {
-                                          return m_area->IsSpecialCardExposed(CCardRules::ExposureIndex(card));
-                                      });
+        const client::CardList chosen = client::AdjustReplacement(
+            client::SanitisedList(replaced.data(), client::kHandSlots), selection,
+            [this](int card) {
+                return m_area->IsSpecialCardExposed(CCardRules::ExposureIndex(card));
+            });
         m_area->SelectNone(kOwn);
         m_area->SelectCards(kOwn, chosen);
         m_area->RepaintSeat(kOwn);

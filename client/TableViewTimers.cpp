@@ -1,5 +1,3 @@
-#include "client/TableView.h"
-
 #include <QPushButton>
 
 #include "client/GameSender.h"
@@ -7,6 +5,7 @@
 #include "client/LiangPaiDlg.h"
 #include "client/MainApp.h"
 #include "client/ResultDlg.h"
+#include "client/TableView.h"
 #include "framework/RoomState.h"
 #include "platform/gui/SkinLib.h"
 #include "platform/gui/WindowCalls.h"
@@ -30,9 +29,9 @@ constexpr int kSoundTrickCleared = 2006;
 void CTableView::OnTimer(UINT_PTR id)
 {
     if (id == ClockTimerId() && id != 0) {
-        const client::TickOutcome tick = client::TurnClockTick(
-            m_seats.Clock(), m_svc ? m_svc->State().GetTurnSeconds() : 0,
-            m_svc && m_svc->IsNoHallMode());
+        const client::TickOutcome tick =
+            client::TurnClockTick(m_seats.Clock(), m_svc ? m_svc->State().GetTurnSeconds() : 0,
+                                  m_svc && m_svc->IsNoHallMode());
         if (!tick.counted)
             return;
         m_seats.RepaintClock();

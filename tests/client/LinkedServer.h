@@ -46,7 +46,7 @@ public:
     srv::GameServer* server = nullptr;
     srvtest::RecordingOutbox* outbox = nullptr;
     std::deque<srvtest::Sent>* notices = nullptr;
-    int failType = 0;            // requests of this id get no reply
+    int failType = 0;           // requests of this id get no reply
     std::vector<int> playCodes; // reply codes of the own plays, in order
 
 private:

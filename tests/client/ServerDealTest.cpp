@@ -18,8 +18,8 @@
 namespace
 {
 
-using clienttest::RecordingClient;
 using clienttest::LinkedSender;
+using clienttest::RecordingClient;
 constexpr std::uint32_t kTurnOutMs = 22001; // the turn and the table's grace
 
 // The table view's part of the deal: whose turn it is, and the points of each trick.

@@ -131,7 +131,7 @@ TEST(PlayButtonState, TruthTable)
         bool lookingOn, show, result, allowed;
         ButtonState want;
     } cases[] = {
-        {false, true, false, true, {true, true}},   {false, true, false, false, {true, false}},
+        {false, true, false, true, {true, true}},    {false, true, false, false, {true, false}},
         {false, false, false, true, {false, false}}, {true, true, false, true, {false, false}},
         {false, true, true, true, {false, false}},
     };

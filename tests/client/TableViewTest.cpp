@@ -19,8 +19,8 @@
 namespace
 {
 
-using clienttest::TableRig;
 using cardtest::List;
+using clienttest::TableRig;
 namespace msg = rules::msg;
 
 constexpr int kOwn = 3;
@@ -248,7 +248,7 @@ TEST_F(ExposureRoom, BarSendsExposuresAndDeclinesAndIgnoresEnterAndEscape)
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(rig.view->InExposePhase());
     EXPECT_EQ(bar->EnabledCards(), 0b1011); // no ten of clubs in the hand
-    Timer(CGameTableView::kClockTimer); // the centre clock shows from its first tick
+    Timer(CGameTableView::kClockTimer);     // the centre clock shows from its first tick
     rig.Save("expose-bar.png");
     for (const int key : {Qt::Key_Escape, Qt::Key_Return}) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -316,7 +316,10 @@ TEST_F(TableViewTest, OneReplacementRoundThenTheTableIsFetchedAgain)
          {Replaced({21}), Replaced({30})},
          {msg::PlayCards::kId, msg::PlayCards::kId, msg::SnapshotRequest::kId},
          1},
-        {"refused without cards", {{1010, {}}}, {msg::PlayCards::kId, msg::SnapshotRequest::kId}, 1},
+        {"refused without cards",
+         {{1010, {}}},
+         {msg::PlayCards::kId, msg::SnapshotRequest::kId},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
