@@ -27,7 +27,7 @@ struct ControlSpec {
     int id;
     const char* caption;
 };
-// The plain buttons; kitty, bury, ask, auto and the trump calls belong to other games' paths.
+// The plain buttons, all hidden at first. Kitty and bury serve the trump-game path only.
 constexpr ControlSpec kPlain[] = {
     {client::kCtlLastTrick, CTableView::kIdLastTrick, "上圈"},
     {client::kCtlBury, CTableView::kIdBury, "扣底"},

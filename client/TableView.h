@@ -160,6 +160,8 @@ private:
     int CardAt(POINT point) const;
     void LayOutControls();
     void OnRoomEntered();
+    // The last trick and the taken points can be looked at while a deal runs.
+    void ShowDealButtons();
     void OnStart();
     void OnAskSeeCards();
     void OnAutoPlayToggle();

@@ -74,6 +74,8 @@ void CTableView::OnRoomEntered()
         m_seats.RefreshFromGameState(state, OwnChair(), RoomOptions());
         if (client::SidePanelSink* side = m_svc->SidePanel())
             side->RestoreFromGameState();
+        if (!state.IsNoDeal())
+            ShowDealButtons();
     } else {
         m_area->ShowDeck();
         ShowControl(Button(kIdStart), SW_SHOW);
@@ -81,6 +83,14 @@ void CTableView::OnRoomEntered()
     if (LookingOn())
         ShowControl(Button(kIdAskSee), SW_SHOW);
     PaintNow();
+}
+
+void CTableView::ShowDealButtons()
+{
+    if (LookingOn())
+        return;
+    ShowControl(Button(kIdLastTrick), SW_SHOW);
+    ShowControl(Button(kIdPoints), SW_SHOW);
 }
 
 void CTableView::OnPlayerReady(std::span<const std::uint8_t> body)
@@ -101,6 +111,7 @@ void CTableView::OnGameStart()
     m_exposePhase = false;
     m_seats.ResetSeats();
     m_seats.ClearReady();
+    ShowDealButtons();
     m_area->NewDeal();
     RepaintMarksArea();
     PaintNow();
