@@ -393,4 +393,46 @@ TEST_F(TableViewTest, ResultShowsTheLeftHandFaceUpAndReplacesTheLastDialog)
     EXPECT_NE(rig.view->SeatHeader(0, false), nullptr);
 }
 
+TEST_F(TableViewTest, PlayNoticesWithChairsOrCountsOffTheTableChangeNothing)
+{
+    using L = msg::CardsPlayed;
+    Deal({51, 13}, 0, false);
+    const auto before = Area().Hand(0);
+    struct Case {
+        const char* name;
+        int chair, next, count;
+    } cases[] = {
+        {"player off the table", 7, 2, 1},
+        {"next off the table", 3, -1, 1},
+        {"count beyond a hand", 3, 2, 14},
+        {"negative count", 3, 2, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto body = LayoutBytes(L::kCards + 4)
+                              .I(L::kChair, c.chair)
+                              .I(L::kNextChair, c.next)
+                              .I(L::kCount, c.count)
+                              .I(L::kCards, 5)
+                              .b;
+        rig.view->OnCardsPlayed(body);
+        if (c.next >= 0) // a shown hand names no next chair
+            rig.view->OnShowPlayerCards(body);
+        EXPECT_EQ(Area().Hand(0), before);
+        EXPECT_EQ(Area().CountPlayedCards(0), 0);
+        EXPECT_EQ(rig.view->SeatPanel().GetTurn(), 0);
+    }
+    // Cards beyond the deck are dropped from a play that is otherwise whole.
+    rig.view->OnCardsPlayed(LayoutBytes(L::kCards + 8)
+                                .I(L::kChair, 3)
+                                .I(L::kNextChair, 0)
+                                .I(L::kCardsLeft, 12)
+                                .I(L::kCount, 2)
+                                .I(L::kCards, 77)
+                                .I(L::kCards + 4, 5)
+                                .b);
+    EXPECT_EQ(Area().CountPlayedCards(0), 1);
+    EXPECT_EQ(rig.view->SeatPanel().GetTurn(), 1); // chair 0 sits at the top
+}
+
 } // namespace
