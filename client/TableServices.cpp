@@ -55,7 +55,6 @@ public:
                    std::chrono::system_clock::now().time_since_epoch())
             .count();
     }
-    plat::Wnd* MainWindow() override { return m_app.GetMainFrame(); }
     bool IsMainWindowActive() const override
     {
         const plat::Wnd* main = m_app.GetMainFrame();

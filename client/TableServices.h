@@ -11,10 +11,6 @@ namespace fw
 {
 class RoomState;
 }
-namespace plat
-{
-class Wnd;
-}
 
 namespace client
 {
@@ -42,8 +38,6 @@ public:
     virtual std::string SkinDir() const = 0;
     // Seconds of the wall clock, for the report throttles.
     virtual std::int64_t NowSeconds() const = 0;
-    // The main window: owner of the table's windows; null when there is none.
-    virtual plat::Wnd* MainWindow() = 0;
     virtual bool IsMainWindowActive() const = 0;
     virtual void FlashMainWindow() = 0;
     // The program ends and starts itself again with its saved command line.

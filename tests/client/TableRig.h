@@ -59,7 +59,6 @@ public:
     std::string CardLibrary() const override { return RUVO_CARDRES_FILE; }
     std::string SkinDir() const override { return std::string(RUVO_SKIN_DIR) + "/"; }
     std::int64_t NowSeconds() const override { return now; }
-    plat::Wnd* MainWindow() override { return nullptr; }
     bool IsMainWindowActive() const override { return true; }
     void FlashMainWindow() override {}
     void Restart() override { ++restarts; }
