@@ -124,11 +124,16 @@ void CCardArea::DrawHand(plat::Dc& dc, int v) const
         return;
     RECT r{};
     GetHandRect(v, r);
+    const RECT fan = client::GetFaceUpHandRect(v, ViewW(), ViewH(), CountHandCards(v));
+    int k = 0;
     for (const CardSlot& s : Hand(v)) {
         if (!s.visible)
             continue;
         if (v != kOwn) {
-            if (!s.faceUp)
+            // A hand turned face up (the result) shows its faces in a row beside the seat.
+            if (s.faceUp)
+                DrawFace(dc, fan.left + client::kFaceUpStep * k++, fan.top, s.card);
+            else
                 DrawBack(dc, r.left + s.x, r.top + s.y, kSeatBackBase + v);
         } else if (s.faceUp) {
             DrawFace(dc, r.left + s.x, r.top + s.y, s.card);
@@ -205,6 +210,8 @@ void CCardArea::RepaintSeat(int v)
     SyncSize();
     RECT r{};
     GetHandRect(v, r);
+    if (v != kOwn && IsHandFaceUp(v))
+        r = UnionRects(r, client::GetFaceUpHandRect(v, ViewW(), ViewH(), CountHandCards(v)));
     PaintAt(r, [&](plat::Dc& dc) {
         int a = -1;
         int b = -1;

@@ -113,6 +113,24 @@ void GetPlayedAreaRect(int viewPos, int w, int h, RECT& out)
     }
 }
 
+RECT GetFaceUpHandRect(int viewPos, int w, int h, int n)
+{
+    if (n <= 0)
+        return {};
+    const int t = CTableBase::kPlateThickness;
+    const int width = kCardW + kFaceUpStep * (n - 1);
+    switch (viewPos) {
+    case 0:
+        return MakeRect(t + 2, h / 2 - 57, width, kCardH);
+    case 1:
+        return MakeRect(w / 2 - width / 2, t + 2, width, kCardH);
+    case 2:
+        return MakeRect(w - t - 2 - width, h / 2 - 57, width, kCardH);
+    default:
+        return {};
+    }
+}
+
 RECT GetKittyRect(int w, int h)
 {
     return RECT{w / 2 - 84, h / 2 - 68, w / 2 + 85, h / 2 + 28};

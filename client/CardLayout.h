@@ -63,6 +63,10 @@ int DrawnImageIndex(int card, int roomOptions);
 void GetHandRect(int viewPos, int w, int h, RECT& out);
 void GetPlayedAreaRect(int viewPos, int w, int h, RECT& out);
 RECT GetKittyRect(int w, int h);
+// Another seat's hand shown face up (the result): n full-size faces in a row, kFaceUpStep apart;
+// empty for the own seat, whose slots hold full faces already.
+constexpr int kFaceUpStep = 14;
+RECT GetFaceUpHandRect(int viewPos, int w, int h, int n);
 RECT GetDeckRect(int w, int h);
 
 } // namespace client

@@ -10,6 +10,7 @@
 #include "platform/core/Tick.h"
 #include "standins/server/GameServer.h"
 #include "standins/server/GameTable.h"
+#include "tests/client/LinkedServer.h"
 #include "tests/client/RecordingClient.h"
 #include "tests/framework/RecordingNotifyHost.h"
 #include "tests/standins/server/ServerFixture.h"
@@ -17,39 +18,9 @@
 namespace
 {
 
+using clienttest::LinkedSender;
 using clienttest::RecordingClient;
-constexpr srv::ClientId kClient = 1;
 constexpr std::uint32_t kTurnOutMs = 22001; // the turn and the table's grace
-
-class LinkedSender : public CGameSender
-{
-public:
-    BOOL Request(std::string&, int type, std::span<const std::uint8_t> body, GameReply& reply,
-                 int wait) override
-    {
-        const std::size_t from = outbox->sent.size();
-        server->OnRequest(kClient, ++m_id, wait != 0, type, {body.begin(), body.end()});
-        bool answered = wait == 0;
-        for (std::size_t i = from; i < outbox->sent.size(); ++i) {
-            const srvtest::Sent& s = outbox->sent[i];
-            if (s.client != kClient)
-                continue;
-            if (s.reply && s.messageId == m_id) {
-                reply = {s.number, s.body};
-                answered = true;
-            } else if (!s.reply) {
-                notices->push_back(s);
-            }
-        }
-        return answered ? TRUE : FALSE;
-    }
-    srv::GameServer* server = nullptr;
-    srvtest::RecordingOutbox* outbox = nullptr;
-    std::deque<srvtest::Sent>* notices = nullptr;
-
-private:
-    std::int32_t m_id = 0;
-};
 
 // The table view's part of the deal: whose turn it is, and the points of each trick.
 class TurnTable : public clienttest::RecordingTable
@@ -103,18 +74,6 @@ protected:
         : table(client.events, state)
     {
         plat::SeedRandom(20261219);
-        plat::SetTickSource([this] { return now; });
-        srv::ServerOptions options;
-        options.tables = 1;
-        options.makeGame = [this](int t, srv::TableLink& link) {
-            srv::GameTableOptions o;
-            o.roomId = 3001;
-            o.computerDelayMs = 0;
-            auto game = std::make_unique<srv::GameTable>(t, link, o);
-            game_ = game.get();
-            return game;
-        };
-        server = std::make_unique<srv::GameServer>(std::move(options), outbox);
         // User 5001 at chair 2 of table 0.
         fw::HallCommandLine line = client.host.Room().CommandLine();
         line.tableNo = 0;
@@ -122,16 +81,11 @@ protected:
         client.host.Room().SetCommandLine(line);
         sender.SetApp(&client.host);
         sender.SetGameState(&state);
-        sender.server = server.get();
-        sender.outbox = &outbox;
-        sender.notices = &notices;
         notify.SetHost(&framework);
         notify.SetClient(&client, &state);
         state.SetHost(&client);
         client.tableView = &table;
-        server->OnConnected(kClient);
     }
-    ~ServerDeal() override { plat::SetTickSource({}); }
 
     void Deliver()
     {
@@ -142,27 +96,15 @@ protected:
         }
     }
 
-    // Time passes on the server; what it pushed meanwhile waits for delivery.
-    void Pass(std::uint32_t ms)
-    {
-        const std::size_t from = outbox.sent.size();
-        now += ms;
-        server->Tick();
-        for (std::size_t i = from; i < outbox.sent.size(); ++i)
-            if (outbox.sent[i].client == kClient && !outbox.sent[i].reply)
-                notices.push_back(outbox.sent[i]);
-    }
+    void Pass(std::uint32_t ms) { linked.Pass(ms); }
 
-    std::uint32_t now = 1000;
-    srvtest::RecordingOutbox outbox;
-    std::deque<srvtest::Sent> notices;
-    std::unique_ptr<srv::GameServer> server;
-    srv::GameTable* game_ = nullptr;
+    clienttest::LinkedServer linked;
+    std::deque<srvtest::Sent>& notices = linked.notices;
+    LinkedSender& sender = linked.sender;
     RecordingNotifyHost framework;
     RecordingClient client;
     CGameState state;
     TurnTable table;
-    LinkedSender sender;
     CServerNotify notify;
 };
 
@@ -172,13 +114,13 @@ TEST_F(ServerDeal, PlaysAWholeDealWithItsOwnAndAutomaticPlays)
     ASSERT_TRUE(sender.EnterGame(error)) << error;
     ASSERT_TRUE(sender.SendReady(error));
     Deliver();
-    ASSERT_TRUE(game_->IsRunning());
+    ASSERT_TRUE(linked.game->IsRunning());
     ASSERT_EQ(state.GetGameCount(), 1);
 
     int ownTurns = 0;
     int ownPlays = 0;
     int ownLeads = 0;
-    for (int step = 0; step < 100 && game_->IsRunning(); ++step) {
+    for (int step = 0; step < 100 && linked.game->IsRunning(); ++step) {
         Deliver();
         if (table.next != 2) {
             Pass(kTurnOutMs);
@@ -213,7 +155,7 @@ TEST_F(ServerDeal, PlaysAWholeDealWithItsOwnAndAutomaticPlays)
         table.leading = lead != 0;
     }
     Deliver();
-    EXPECT_FALSE(game_->IsRunning());
+    EXPECT_FALSE(linked.game->IsRunning());
     EXPECT_EQ(table.results, 1);
     EXPECT_EQ(table.tricks, 13);
     EXPECT_GT(ownPlays, 0);

@@ -1,0 +1,105 @@
+#include "client/SeatPanel.h"
+
+#include <gtest/gtest.h>
+
+#include "client/GameState.h"
+#include "rules/DealRecords.h"
+
+namespace
+{
+
+using client::SeatClockRect;
+using client::SeatPlateRect;
+using client::SeatReadyMarkRect;
+
+TEST(SeatPanelRects, At1024x768)
+{
+    constexpr int w = 1024;
+    constexpr int h = 768;
+    EXPECT_EQ(SeatPlateRect(0, w, h), (RECT{0, 249, 24, 479}));
+    EXPECT_EQ(SeatPlateRect(1, w, h), (RECT{397, 0, 627, 24}));
+    EXPECT_EQ(SeatPlateRect(2, w, h), (RECT{1000, 249, 1024, 479}));
+    EXPECT_EQ(SeatPlateRect(3, w, h), (RECT{397, 744, 627, 768}));
+    EXPECT_EQ(SeatReadyMarkRect(0, w, h), (RECT{112, 344, 198, 383}));
+    EXPECT_EQ(SeatReadyMarkRect(1, w, h), (RECT{469, 112, 555, 151}));
+    EXPECT_EQ(SeatReadyMarkRect(2, w, h), (RECT{808, 344, 894, 383}));
+    EXPECT_EQ(SeatReadyMarkRect(3, w, h), (RECT{469, 584, 555, 623}));
+    EXPECT_EQ(SeatClockRect(0, w, h), (RECT{0, 225, 30, 249}));
+    EXPECT_EQ(SeatClockRect(2, w, h), (RECT{994, 225, 1024, 249}));
+    EXPECT_EQ(SeatClockRect(1, w, h), (RECT{367, 0, 397, 24}));
+    EXPECT_EQ(SeatClockRect(3, w, h), (RECT{367, 744, 397, 768}));
+    EXPECT_EQ(SeatClockRect(client::kCentrePos, w, h), (RECT{499, 404, 529, 452}));
+    EXPECT_TRUE(SeatPlateRect(5, w, h).IsEmpty());
+}
+
+struct RefreshCase {
+    const char* name;
+    int flags;
+    int options;
+    int trickPlays;
+    bool running;
+    int turn;
+    bool leading;
+};
+
+TEST(CSeatPanel, RefreshFromGameStateSetsTheTurnState)
+{
+    constexpr int kOwn = 2;
+    const RefreshCase cases[] = {
+        {"dealing", 0x4, 0, 0, false, 0, true},
+        {"playing, mid-trick", 0x100, 0, 2, true, 0, false},
+        // In the exposure variants the centre clock counts until play starts.
+        {"exposure time", 0x4 | 0x8, 0x40, 0, true, client::kCentrePos, true},
+        {"exposure room playing", 0x10C, 0x20, 0, true, 0, true},
+    };
+    for (const RefreshCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGameState state;
+        state.Set(offsetof(rules::GameSnapshotRecord, stateFlags), c.flags);
+        state.Set(offsetof(rules::GameSnapshotRecord, currentChair), 3); // the left seat
+        state.Set(offsetof(rules::GameSnapshotRecord, turnSeconds), 15);
+        state.Set(offsetof(rules::GameSnapshotRecord, trickPlays), c.trickPlays);
+        state.SetPoints(0, -20);
+        CSeatPanel panel;
+        panel.MarkReady(1, kOwn); // no host: flags only
+        EXPECT_TRUE(panel.RefreshFromGameState(state, kOwn, c.options));
+        EXPECT_EQ(panel.Clock().running, c.running);
+        EXPECT_EQ(panel.IsClockVisible(), c.running);
+        EXPECT_EQ(panel.GetTurn(), c.turn);
+        EXPECT_EQ(panel.IsLeading(), c.leading);
+        EXPECT_EQ(panel.Clock().seconds, 15);
+        EXPECT_FALSE(panel.IsReady(2));
+        EXPECT_EQ(panel.GetSeat(1).score, -20); // chair 0 sits at the top
+        EXPECT_TRUE(panel.GetSeat(1).inGame);
+    }
+}
+
+TEST(CSeatPanel, MarksFollowTheHoldersOnlyInTheRemappedRoom)
+{
+    CGameState state;
+    state.Set(offsetof(rules::GameSnapshotRecord, stateFlags), 0x100);
+    state.Set(offsetof(rules::GameSnapshotRecord, queenPlayer), 0);
+    state.Set(offsetof(rules::GameSnapshotRecord, jackPlayer), -1);
+    CSeatPanel panel;
+    panel.RefreshFromGameState(state, 2, 0);
+    EXPECT_FALSE(panel.GetSeat(1).marked);
+    panel.RefreshFromGameState(state, 2, 0x10);
+    EXPECT_TRUE(panel.GetSeat(1).marked);
+    EXPECT_FALSE(panel.GetSeat(3).marked);
+}
+
+TEST(CSeatPanel, ChairsOffTheTableAreIgnored)
+{
+    CSeatPanel panel;
+    panel.MarkReady(-1, 2);
+    panel.MarkReady(7, 2);
+    panel.SetSeatScore(-1, 2, 5);
+    for (int v = 0; v < 4; ++v) {
+        EXPECT_FALSE(panel.IsReady(v));
+        EXPECT_EQ(panel.GetSeat(v).score, 0);
+    }
+    panel.MarkReady(3, 2);
+    EXPECT_TRUE(panel.IsReady(0));
+}
+
+} // namespace

@@ -1,0 +1,438 @@
+// The table view with a scripted sender: the automatic play and its reports, the exposure bar and
+// notification, the play road's limits and the result dialog's life.
+#include "client/TableView.h"
+
+#include <deque>
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QPointer>
+
+#include "client/LiangPaiDlg.h"
+#include "client/ResultDlg.h"
+#include "rules/GameMessages.h"
+#include "tests/client/CardLists.h"
+#include "tests/client/TableRig.h"
+#include "tests/standins/server/ServerFixture.h"
+
+namespace
+{
+
+using cardtest::List;
+using clienttest::TableRig;
+namespace msg = rules::msg;
+
+constexpr int kOwn = 3;
+constexpr int kOwnChair = 2;
+
+// Requests recorded; the waited ones answered from a queue of replies (success when empty), and
+// a snapshot request fails unless a reply is queued for it.
+class ScriptedSender : public CGameSender
+{
+public:
+    BOOL Request(std::string&, int type, std::span<const std::uint8_t> body, GameReply& reply,
+                 int wait) override
+    {
+        sent.push_back({type, {body.begin(), body.end()}});
+        if (wait == 0)
+            return TRUE;
+        if (replies.empty()) {
+            if (type == msg::SnapshotRequest::kId)
+                return FALSE;
+            reply = {10, LayoutBytes(8).I(0, 3).I(4, 0).b};
+            return TRUE;
+        }
+        reply = replies.front();
+        replies.pop_front();
+        return TRUE;
+    }
+    std::vector<int> Types() const
+    {
+        std::vector<int> t;
+        for (const auto& s : sent)
+            t.push_back(s.type);
+        return t;
+    }
+    // The cards of the n-th play request.
+    std::vector<int> PlayedCards(std::size_t n) const
+    {
+        std::vector<int> out;
+        for (const auto& s : sent)
+            if (s.type == msg::PlayCards::kId && n-- == 0) {
+                rules::PlayRequestRecord r;
+                r.Read(s.body);
+                out.assign(r.cards, r.cards + r.cardCount);
+                return out;
+            }
+        return out;
+    }
+    struct Sent {
+        int type;
+        std::vector<std::uint8_t> body;
+    };
+    std::vector<Sent> sent;
+    std::deque<GameReply> replies;
+};
+
+GameReply Replaced(std::initializer_list<int> cards)
+{
+    LayoutBytes b(msg::PlayReplaced::kCards + 4 * cards.size());
+    b.I(msg::PlayReplaced::kCount, static_cast<int>(cards.size()));
+    int i = 0;
+    for (const int c : cards)
+        b.I(msg::PlayReplaced::kCards + 4 * i++, c);
+    return {msg::kPlayReplaced, b.b};
+}
+
+std::vector<std::uint8_t> ExposeNotice(int chair, std::initializer_list<int> cards, int shown,
+                                       int count)
+{
+    LayoutBytes b(msg::Expose::kSize);
+    b.I(msg::Place::kChair, chair).I(msg::Expose::kShown, shown).I(msg::Expose::kCount, count);
+    int i = 0;
+    for (const int c : cards)
+        b.I(msg::Expose::kCards + 4 * i++, c);
+    return b.b;
+}
+
+struct TableViewTest : testing::Test {
+    explicit TableViewTest(int options = 0, int lookOn = 0)
+        : rig(sender, options, lookOn)
+    {
+        rig.state.Set(offsetof(rules::GameSnapshotRecord, turnSeconds), 15);
+        rig.EnterRoom();
+    }
+    CCardArea& Area() { return rig.view->Area(); }
+    // The own seat holds the cards face up, and the turn is at `pos` with a running game.
+    void Deal(std::initializer_list<int> cards, int pos = kOwn, bool leading = true)
+    {
+        Area().SetHandCentred(kOwn, static_cast<int>(cards.size()), List(cards));
+        Area().SetHandFaceDown(kOwn, 0);
+        for (int v = 0; v < kOwn; ++v) {
+            Area().SetHandCentred(v, 13, List({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+            Area().SetHandFaceDown(v, 1);
+        }
+        rig.view->StartSecondTimer();
+        rig.view->SeatPanel().Clock().running = true;
+        rig.view->SeatPanel().SetTurn(pos, 15);
+        rig.view->SeatPanel().SetLeading(leading);
+        rig.view->PaintNow();
+    }
+    // The one-second clock ticks until the clock stands at 0.
+    void RunOutClock()
+    {
+        rig.view->SeatPanel().Clock().seconds = 1;
+        SendMessage(rig.view->Handle(), WM_TIMER, CGameTableView::kClockTimer, 0);
+    }
+    void Timer(UINT_PTR id) { SendMessage(rig.view->Handle(), WM_TIMER, id, 0); }
+    // A deal as the server starts it, dealt to its end by the deal timer's ticks.
+    void StartDeal(std::initializer_list<int> hand)
+    {
+        rules::GameStartRecord start;
+        start.gameCount = 1;
+        start.turnSeconds = 15;
+        start.levelRank = 1;
+        std::copy(hand.begin(), hand.end(), start.hand);
+        ASSERT_EQ(hand.size(), 13u);
+        rig.Click(CTableView::kIdStart);
+        rig.Notify(msg::GameStart::kId, start.Write());
+        for (int i = 0; i < 60 && Area().Deal().timerId != 0; ++i)
+            Timer(CCardArea::kDealTimer);
+        ASSERT_EQ(Area().Deal().timerId, 0);
+    }
+    int Count(int type) const
+    {
+        int n = 0;
+        for (const auto& s : sender.sent)
+            n += s.type == type;
+        return n;
+    }
+
+    ScriptedSender sender;
+    TableRig rig;
+};
+
+TEST_F(TableViewTest, AutomaticLeadFollowsTheRoomAndTheTablesFirstLead)
+{
+    struct Case {
+        const char* name;
+        int options;
+        bool opened;
+        int want;
+    } cases[] = {
+        {"remapped room, first lead of the deal", 0x10, false, 48},
+        {"remapped room, later lead: the last card", 0x10, true, 21},
+        {"first lead since the program started", 0, false, 13},
+        {"later lead: the last plain card", 0, true, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sender.sent.clear();
+        rig.client.host.Room().SetRoomOptions(c.options);
+        rig.EnterRoom();
+        Deal({51, 48, 13, 30, 21});
+        Area().SetDealOpened(c.opened);
+        Area().SetTableOpened(c.opened);
+        RunOutClock();
+        EXPECT_EQ(sender.PlayedCards(0), std::vector<int>{c.want});
+    }
+}
+
+TEST_F(TableViewTest, AnotherSeatsRunOutClockIsReportedAtMostEveryFourSeconds)
+{
+    Deal({51, 13}, 0);
+    RunOutClock();
+    Timer(CCardArea::kStalledTimer);
+    Timer(CCardArea::kStalledTimer);
+    ASSERT_EQ(Count(msg::PlayCards::kId), 1);
+    rules::PlayRequestRecord report;
+    report.Read(sender.sent.back().body);
+    EXPECT_EQ(report.chair, 3); // the left seat plays after chair 2
+    EXPECT_EQ(report.cardCount, 0);
+    rig.services->now += 4;
+    Timer(CCardArea::kStalledTimer);
+    EXPECT_EQ(Count(msg::PlayCards::kId), 2);
+}
+
+struct ExposureRoom : TableViewTest {
+    ExposureRoom()
+        : TableViewTest(0x40)
+    {
+    }
+};
+
+TEST_F(ExposureRoom, CentreClockRunningOutReportsTheOwnExposureTimeNotTheLeftSeat)
+{
+    // A player without special cards never got the bar, so only the centre clock tells the time.
+    Deal({51, 13}, client::kCentrePos);
+    ASSERT_FALSE(rig.view->InExposePhase());
+    RunOutClock();
+    EXPECT_TRUE(rig.view->InExposePhase());
+    Timer(CCardArea::kExposeTimer);
+    Timer(CCardArea::kStalledTimer);
+    EXPECT_EQ(Count(msg::AutoPlayTimeout::kId), 1);
+    EXPECT_EQ(Count(msg::PlayCards::kId), 0);
+}
+
+TEST_F(ExposureRoom, ExposureNoticesOutsideTheTableAreDropped)
+{
+    Deal({49, 9, 21, 38, 13});
+    rig.view->ShowExposeBar();
+    Area().EnableExposeButtons();
+    const auto& table = Area().Marks().table;
+    const auto before = table;
+    // The view checks what reaches it, also what the dispatcher would let through.
+    rig.view->OnCardsExposed(ExposeNotice(-1, {49}, 1, 1));
+    rig.view->OnCardsExposed(ExposeNotice(4, {49}, 1, 1));
+    rig.view->OnCardsExposed(ExposeNotice(0, {49, 9, 21, 38, 49}, 1, 5));
+    rig.view->OnCardsExposed(ExposeNotice(0, {49, 5}, 1, 2)); // 5 is no special card
+    EXPECT_EQ(table, before);
+
+    rig.Notify(msg::Expose::kId, ExposeNotice(0, {49, 38}, 1, 2));
+    EXPECT_EQ(table[0][0], 2);
+    EXPECT_EQ(table[0][3], 2);
+    EXPECT_EQ(table[0][8], 2);
+    rig.Notify(msg::Expose::kId, ExposeNotice(kOwnChair, {9}, 0, 1));
+    EXPECT_EQ(table[kOwnChair][1], 1); // the own jack stays unexposed
+    EXPECT_EQ(table[kOwnChair][8], 0);
+    ASSERT_NE(rig.view->ExposeBar(), nullptr);
+    EXPECT_FALSE(rig.view->ExposeBar()->CardButton(1091)->isEnabled());
+    EXPECT_TRUE(rig.view->ExposeBar()->CardButton(1090)->isEnabled());
+}
+
+TEST_F(ExposureRoom, BarSendsExposuresAndDeclinesAndIgnoresEnterAndEscape)
+{
+    StartDeal({49, 9, 38, 13, 14, 15, 16, 27, 28, 40, 41, 2, 3});
+    CLiangPaiDlg* bar = rig.view->ExposeBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(rig.view->InExposePhase());
+    EXPECT_EQ(bar->EnabledCards(), 0b1011); // no ten of clubs in the hand
+    Timer(CGameTableView::kClockTimer);     // the centre clock shows from its first tick
+    rig.Save("expose-bar.png");
+    for (const int key : {Qt::Key_Escape, Qt::Key_Return}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(bar, &press);
+        EXPECT_TRUE(bar->isVisible());
+    }
+    // The queen: one card shown.
+    QPushButton* queen = bar->CardButton(1090);
+    clienttest::MouseClick(queen, queen->rect().center());
+    ASSERT_EQ(Count(msg::Expose::kId), 1);
+    const std::vector<std::uint8_t> single = sender.sent.back().body;
+    EXPECT_EQ(single, client::ExposeRequestBody(rig.client.host.GetRoomState(),
+                                                std::vector<int>{49}, true));
+    EXPECT_EQ(srvtest::IntAt(single, msg::Place::kUser), 5001);
+    EXPECT_EQ(srvtest::IntAt(single, msg::Place::kChair), kOwnChair);
+    EXPECT_EQ(srvtest::IntAt(single, msg::Expose::kCards), 49);
+    EXPECT_EQ(srvtest::IntAt(single, msg::Expose::kShown), 1);
+    EXPECT_EQ(srvtest::IntAt(single, msg::Expose::kCount), 1);
+    // The server's echo decides the queen; the jack and the ace are still open to decline.
+    rig.Notify(msg::Expose::kId, ExposeNotice(kOwnChair, {49}, 1, 1));
+    EXPECT_EQ(bar->EnabledCards(), 0b1010);
+    QPushButton* none = bar->CardButton(1094);
+    clienttest::MouseClick(none, none->rect().center());
+    const std::vector<std::uint8_t>& decline = sender.sent.back().body;
+    EXPECT_EQ(srvtest::IntAt(decline, msg::Expose::kCards), 38);
+    EXPECT_EQ(srvtest::IntAt(decline, msg::Expose::kCards + 4), 9);
+    EXPECT_EQ(srvtest::IntAt(decline, msg::Expose::kCards + 8), 0);
+    EXPECT_EQ(srvtest::IntAt(decline, msg::Expose::kShown), 0);
+    EXPECT_EQ(srvtest::IntAt(decline, msg::Expose::kCount), 2);
+    // Nothing left to decide ends the bar.
+    rig.Notify(msg::Expose::kId, ExposeNotice(kOwnChair, {38, 9}, 0, 2));
+    EXPECT_EQ(rig.view->ExposeBar(), nullptr);
+}
+
+struct LookerOnExposureRoom : TableViewTest {
+    LookerOnExposureRoom()
+        : TableViewTest(0x40, 1)
+    {
+    }
+};
+
+TEST_F(LookerOnExposureRoom, GetsNoBar)
+{
+    Deal({49, 9});
+    rig.view->ShowExposeBar();
+    EXPECT_EQ(rig.view->ExposeBar(), nullptr);
+    rig.view->SendExpose(std::vector<int>{49}, true);
+    EXPECT_EQ(Count(msg::Expose::kId), 0);
+}
+
+TEST_F(TableViewTest, OneReplacementRoundThenTheTableIsFetchedAgain)
+{
+    struct Case {
+        const char* name;
+        std::vector<GameReply> replies;
+        std::vector<int> types;
+        int restarts;
+    } cases[] = {
+        {"replaced, then accepted",
+         {Replaced({21}), {10, LayoutBytes(8).I(0, 3).b}},
+         {msg::PlayCards::kId, msg::PlayCards::kId},
+         0},
+        // The stand-in answers a fourth refusal with 1010; the client never gets that far.
+        {"replaced twice",
+         {Replaced({21}), Replaced({30})},
+         {msg::PlayCards::kId, msg::PlayCards::kId, msg::SnapshotRequest::kId},
+         1},
+        {"refused without cards",
+         {{1010, {}}},
+         {msg::PlayCards::kId, msg::SnapshotRequest::kId},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sender.sent.clear();
+        sender.replies.assign(c.replies.begin(), c.replies.end());
+        rig.services->restarts = 0;
+        Deal({51, 30, 21, 13});
+        Area().SetTableOpened(1);
+        Area().SelectCards(kOwn, List({51}));
+        rig.view->PlaySelectedCards();
+        EXPECT_EQ(sender.Types(), c.types);
+        EXPECT_EQ(rig.services->restarts, c.restarts);
+        if (c.restarts == 0) {
+            EXPECT_EQ(sender.PlayedCards(1), std::vector<int>{21});
+            EXPECT_EQ(Area().CountHandCards(kOwn), 3);
+            EXPECT_EQ(rig.view->SeatPanel().GetTurn(), 0); // chair 3 sits on the left
+        }
+    }
+}
+
+TEST_F(TableViewTest, ReplacementNamingAnExposedQueenPlaysTheSelectedCardInstead)
+{
+    Deal({49, 8, 13});
+    Area().Marks().table[0][0] = 2; // the queen of spades was exposed
+    Area().SetTableOpened(1);
+    Area().SelectCards(kOwn, List({8}));
+    sender.replies = {Replaced({49}), {10, LayoutBytes(8).I(0, 3).b}};
+    rig.view->PlaySelectedCards();
+    EXPECT_EQ(sender.PlayedCards(1), std::vector<int>{8});
+}
+
+std::vector<std::uint8_t> ResultBody(int flags, int collector)
+{
+    rules::GameResultRecord r;
+    r.resultFlags = flags;
+    r.collector = collector;
+    r.scoreChange[kOwnChair] = -26;
+    for (auto& hand : r.remainingHands)
+        std::fill(std::begin(hand), std::end(hand), -1);
+    r.remainingHands[3][0] = 12; // the left seat still held the ace of diamonds
+    r.remainingHands[3][1] = 25;
+    return r.Write();
+}
+
+TEST_F(TableViewTest, ResultShowsTheLeftHandFaceUpAndReplacesTheLastDialog)
+{
+    Deal({13});
+    Area().SetHandCentred(0, 2, List({0, 0}));
+    Area().SetHandFaceDown(0, 1);
+    rig.Notify(msg::GameResult::kId, ResultBody(0x21, 9));
+    QPointer<CResultDlg> first = rig.view->ResultDlg();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Layout().badge, client::ResultBadge::kNone); // chair 9 is no chair
+    EXPECT_TRUE(Area().IsHandFaceUp(0));
+    // The faces are drawn beside the left seat: white card paper where the felt was.
+    const RECT fan = client::GetFaceUpHandRect(0, TableRig::kW, TableRig::kH, 2);
+    const QColor paper = rig.view->BackBuffer().pixelColor(fan.left + 30, fan.top + 48);
+    EXPECT_GT(paper.lightness(), 200);
+
+    rig.Notify(msg::GameResult::kId, ResultBody(0x11, 0));
+    EXPECT_TRUE(first.isNull()); // freed before the next one was made
+    ASSERT_NE(rig.view->ResultDlg(), nullptr);
+    EXPECT_EQ(rig.view->ResultDlg()->Layout().badge, client::ResultBadge::kAllHearts);
+    // A short body makes no dialog and changes nothing.
+    QPointer<CResultDlg> second = rig.view->ResultDlg();
+    rig.view->OnGameResult(std::vector<std::uint8_t>(100, 0));
+    EXPECT_EQ(rig.view->ResultDlg(), second.data());
+    // A skin reload replaces the pictures (the sanitizer counts what is kept).
+    rig.view->LoadSkinImages();
+    rig.view->LoadSkinImages();
+    EXPECT_NE(rig.view->SeatHeader(0, false), nullptr);
+}
+
+TEST_F(TableViewTest, PlayNoticesWithChairsOrCountsOffTheTableChangeNothing)
+{
+    using L = msg::CardsPlayed;
+    Deal({51, 13}, 0, false);
+    const auto before = Area().Hand(0);
+    struct Case {
+        const char* name;
+        int chair, next, count;
+    } cases[] = {
+        {"player off the table", 7, 2, 1},
+        {"next off the table", 3, -1, 1},
+        {"count beyond a hand", 3, 2, 14},
+        {"negative count", 3, 2, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto body = LayoutBytes(L::kCards + 4)
+                              .I(L::kChair, c.chair)
+                              .I(L::kNextChair, c.next)
+                              .I(L::kCount, c.count)
+                              .I(L::kCards, 5)
+                              .b;
+        rig.view->OnCardsPlayed(body);
+        if (c.next >= 0) // a shown hand names no next chair
+            rig.view->OnShowPlayerCards(body);
+        EXPECT_EQ(Area().Hand(0), before);
+        EXPECT_EQ(Area().CountPlayedCards(0), 0);
+        EXPECT_EQ(rig.view->SeatPanel().GetTurn(), 0);
+    }
+    // Cards beyond the deck are dropped from a play that is otherwise whole.
+    rig.view->OnCardsPlayed(LayoutBytes(L::kCards + 8)
+                                .I(L::kChair, 3)
+                                .I(L::kNextChair, 0)
+                                .I(L::kCardsLeft, 12)
+                                .I(L::kCount, 2)
+                                .I(L::kCards, 77)
+                                .I(L::kCards + 4, 5)
+                                .b);
+    EXPECT_EQ(Area().CountPlayedCards(0), 1);
+    EXPECT_EQ(rig.view->SeatPanel().GetTurn(), 1); // chair 0 sits at the top
+}
+
+} // namespace
