@@ -18,7 +18,6 @@ constexpr std::size_t kTableSize = 176;
 constexpr std::size_t kPlayerSize = 320;
 constexpr std::size_t kTitleListSize = 360;
 constexpr int kSeats = 4;
-constexpr int kComputerBase = 9001;
 
 void PutI32(std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v)
 {
@@ -32,6 +31,13 @@ void PutText(std::vector<std::uint8_t>& b, std::size_t at, std::size_t size, std
     std::memcpy(b.data() + at, cut.data(), cut.size());
 }
 
+// The game server's computer player at a chair, numbered as the server numbers it, so that the
+// room's record and the server's notices speak of one player.
+int ComputerAt(int chair)
+{
+    return -(chair + 1);
+}
+
 // The user seated at `chair`: the client's own user there, the other people the hall knows at
 // theirs, computer players elsewhere.
 int SeatedUser(const HallOptions& o, int chair)
@@ -39,7 +45,7 @@ int SeatedUser(const HallOptions& o, int chair)
     if (o.lookOn == 0 && chair == o.chair)
         return o.user;
     const auto other = o.players.find(chair);
-    return other != o.players.end() ? other->second : kComputerBase + chair;
+    return other != o.players.end() ? other->second : ComputerAt(chair);
 }
 
 } // namespace
@@ -57,13 +63,14 @@ std::string HallCommandLineFor(const HallOptions& o)
 std::vector<std::uint8_t> PlayerRecordFor(int userId, int table, int chair, int lookOn)
 {
     std::vector<std::uint8_t> b(kPlayerSize, 0);
-    const bool computer = userId >= kComputerBase;
+    const bool computer = userId < 0;
     PutI32(b, 0, userId);
     PutI32(b, 4, computer ? 0 : 1);
-    PutText(b, 20, 32, (computer ? "电脑" : "玩家") + std::to_string(userId));
+    PutText(b, 20, 32, computer ? "电脑" + std::to_string(-userId) : "玩家" + std::to_string(userId));
     PutText(b, 52, 16, computer ? "" : "hall");
-    PutI32(b, 72, userId % 8);
-    PutI32(b, 80, 10000 + userId % 100);
+    const int number = computer ? -userId : userId;
+    PutI32(b, 72, number % 8);
+    PutI32(b, 80, 10000 + number % 100);
     PutI32(b, 84, 1);
     PutText(b, 88, 16, "新手");
     PutI32(b, 104, 100);

@@ -118,8 +118,8 @@ TEST(HallRoomData, SeatsThePeopleTheHallKnowsAndComputersElsewhere)
         std::array<int, 4> seated;
     };
     const Case cases[] = {
-        {"a second player at chair 2", 2, 0, {1001, 9002, 1002, 9004}},
-        {"a looker-on at chair 0", 0, 1, {1003, 9002, 9003, 9004}},
+        {"a second player at chair 2", 2, 0, {1001, -2, 1002, -4}},
+        {"a looker-on at chair 0", 0, 1, {1003, -2, -3, -4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
