@@ -142,9 +142,15 @@ int CardAreaLogic::ExposableCards() const
     int bits = 0;
     if (own < 0 || own >= kSeats)
         return 0;
+    // Where only the jack of diamonds may be shown, the server refuses the others, and a bar
+    // offering them would wait for an answer that never comes.
+    const bool jackOnly = (m_seat.roomOptions & kRoomExposeB) == 0 &&
+                          (m_seat.roomOptions & kRoomExposeA) != 0;
     for (const CardSlot& s : m_hands[kOwn]) {
         const int index = s.visible ? CCardRules::ExposureIndex(s.card) : -1;
-        if (index >= 0 && m_marks.table[own][index] == 0)
+        if (index < 0 || (jackOnly && s.card != rules::kJackOfDiamonds))
+            continue;
+        if (m_marks.table[own][index] == 0)
             bits |= 1 << index;
     }
     return bits;

@@ -463,6 +463,15 @@ TEST_F(Logic, ExposableCardsAreTheOwnUndecidedSpecials)
     EXPECT_EQ(0, area.ExposableCards());
 }
 
+TEST_F(Logic, WhereOnlyTheJackMayBeShownTheOtherSpecialsAreNotOffered)
+{
+    Seat(client::kRoomExposeA);
+    Hand(List({49, 9, 21, 38}), {});
+    EXPECT_EQ(0b10, area.ExposableCards());
+    Hand(List({49, 21, 38}), {});
+    EXPECT_EQ(0, area.ExposableCards());
+}
+
 TEST_F(Logic, TrumpGameHelpers)
 {
     area.SetTrumpLevel(-1, 2);

@@ -340,8 +340,9 @@ TEST_F(TurnTest, DealEndInTheExposureVariantOpensTheBarAndTellsTheServer)
 {
     area.SetSeat({0, false, client::kRoomExposeA});
     DealAll();
-    // Cards 1, 5, ..., 49 hold the queen of spades, the jack of diamonds and the ten of clubs.
-    EXPECT_EQ((std::vector<std::string>{"buttons 7", "bar", "buttons 7", "phase", "wait",
+    // Cards 1, 5, ..., 49 hold the queen of spades, the jack of diamonds and the ten of clubs;
+    // this room lets only the jack be shown.
+    EXPECT_EQ((std::vector<std::string>{"buttons 2", "bar", "buttons 2", "phase", "wait",
                                         "deal done", "clock"}),
               table.calls);
 }
