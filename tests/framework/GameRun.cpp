@@ -9,7 +9,6 @@
 
 #include "platform/core/Paths.h"
 #include "standins/hall/HallFolder.h"
-#include "standins/server/GameTable.h"
 
 namespace
 {
@@ -32,6 +31,19 @@ int ClosedPort()
 
 GameRun::GameRun(srv::ServerOptions options, bool withServer)
 {
+    Start(std::move(options), srv::GameTableOptions{}, withServer);
+}
+
+GameRun::GameRun(srv::ServerOptions options, srv::GameTableOptions table,
+                 standin::HallOptions hall)
+    : m_options(std::move(hall))
+{
+    Start(std::move(options), table, true);
+}
+
+void GameRun::Start(srv::ServerOptions options, const srv::GameTableOptions& table,
+                    bool withServer)
+{
     ::setenv("RUVO_SETTINGS", m_dir.File("deployment.ini").c_str(), 1);
     ::setenv("HALL_SYSTEM_DIR", m_dir.File("system").c_str(), 1);
     std::filesystem::create_directories(m_dir.File("program"));
@@ -39,7 +51,7 @@ GameRun::GameRun(srv::ServerOptions options, bool withServer)
     plat::LoadDeploymentSettings(plat::DeploymentSettingsPath(), m_settings);
     m_options.port = ClosedPort();
     if (withServer) {
-        options.makeGame = srv::MakeGameTables(srv::GameTableOptions{});
+        options.makeGame = srv::MakeGameTables(table);
         m_server = std::make_unique<srv::StandinServer>(options, m_settings.connectionKey);
         if (m_server->Start(0))
             m_options.port = m_server->Port();

@@ -9,6 +9,7 @@
 #include "platform/core/DeploymentSettings.h"
 #include "platform/core/HallChannel.h"
 #include "standins/hall/StandinHall.h"
+#include "standins/server/GameTable.h"
 #include "standins/server/StandinServer.h"
 #include "tests/platform/core/TempDir.h"
 #include "tests/standins/hall/LogLines.h"
@@ -20,6 +21,8 @@ class GameRun
 {
 public:
     explicit GameRun(srv::ServerOptions options = {}, bool withServer = true);
+    // The server's tables and the hall's room as given (the port is the run's own).
+    GameRun(srv::ServerOptions options, srv::GameTableOptions table, standin::HallOptions hall);
     ~GameRun();
     GameRun(const GameRun&) = delete;
     GameRun& operator=(const GameRun&) = delete;
@@ -38,6 +41,8 @@ public:
     const TempDir& Dir() const { return m_dir; }
 
 private:
+    void Start(srv::ServerOptions options, const srv::GameTableOptions& table, bool withServer);
+
     TempDir m_dir;
     plat::DeploymentSettings m_settings;
     std::unique_ptr<srv::StandinServer> m_server;
