@@ -152,7 +152,9 @@ void Autopilot::RecordResult(CMainFrame& frame)
         deal.resultChanges[chair] = layout.lines[v].change;
         deal.plateScores[chair] = table.SeatPanel().GetSeat(v).score;
         if (CTableView2* side = frame.SidePanelPane())
-            deal.taken[chair] = side->TakenCards(v);
+            for (const client::CardSlot& cell : side->Grid().Cells(v))
+                if (cell.visible)
+                    deal.taken[chair].push_back(cell.card);
     }
     m_seen.deals.push_back(deal);
     if (CChatView* chat = frame.ChatViewPane())

@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "framework/GameApp.h"
+#include "framework/GameFrameWnd.h"
 #include "tests/e2e/Autopilot.h"
 #include "tests/e2e/E2eApp.h"
 #include "tests/framework/GameRun.h"
@@ -136,7 +138,13 @@ std::multiset<int> ScoringCards()
 
 TEST_P(WholeDeal, WindowsShowWhatTheServerSettled)
 {
-    const Outcome out = Play(GetParam().roomOptions, GetParam().mode, 1);
+    // The whole main window mid-deal, for review.
+    const std::string picture =
+        std::string(RUVO_TEST_OUTPUT) + "/main-window-" + GetParam().name + ".png";
+    const Outcome out = Play(GetParam().roomOptions, GetParam().mode, 1, [&](GameRun&, int plays) {
+        if (plays == 6)
+            CGameApp::Get()->GetMainFrame()->grab().save(QString::fromStdString(picture));
+    });
     EXPECT_EQ(out.code, 0);
     ASSERT_EQ(out.settled.size(), 1u);
     ASSERT_EQ(out.seen.deals.size(), 1u);
