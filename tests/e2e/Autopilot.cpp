@@ -36,10 +36,14 @@ void Click(QWidget* w, QPoint at = {})
     QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);
 }
 
-// A point of the own card that no neighbour covers: its lower left corner.
-QPoint CardPoint(const client::CardSlot& slot)
+// A point of the own card that no neighbour covers: its left edge. Slots lie in the hand's
+// rectangle.
+QPoint CardPoint(const CCardArea& area, int slot)
 {
-    return {slot.x + 4, slot.y + client::kCardH - 6};
+    RECT hand{};
+    area.GetHandRect(3, hand);
+    const client::CardSlot& s = area.Hand(3)[slot];
+    return {hand.left + s.x + 4, hand.top + s.y + 40};
 }
 
 } // namespace
@@ -80,6 +84,7 @@ void Autopilot::Step(CMainFrame& frame)
         return;
     }
     if (CLiangPaiDlg* bar = table->ExposeBar(); bar != nullptr && bar->isVisible()) {
+        m_seen.exposeBarShown = true;
         // The clicking player shows his first special card once, then declines the rest.
         const int cards = bar->EnabledCards();
         int id = CLiangPaiDlg::kIdNone;
@@ -108,7 +113,7 @@ void Autopilot::Step(CMainFrame& frame)
         return;
     }
     if (PlayByClicks(frame)) {
-        ++m_seen.ownPlays;
+            ++m_seen.ownPlays;
         if (onOwnPlay)
             onOwnPlay(m_seen.ownPlays);
     }
@@ -118,6 +123,8 @@ bool Autopilot::PlayByClicks(CMainFrame& frame)
 {
     CTableView& table = *frame.TableViewPane();
     QPushButton* play = table.Button(CTableView::kIdPlay);
+    if (table.Area().Deal().timerId != 0) // the cards are still being dealt: watch
+        return false;
     if (play->isEnabled()) { // the lead the table chose for us
         Click(play);
         return true;
@@ -128,12 +135,12 @@ bool Autopilot::PlayByClicks(CMainFrame& frame)
     for (int i = client::kHandSlots - 1; i >= 0; --i) {
         if (!area.Hand(3)[i].visible || !area.Hand(3)[i].clickable)
             continue;
-        Click(&table, CardPoint(area.Hand(3)[i]));
+        Click(&table, CardPoint(area, i));
         if (play->isVisible() && play->isEnabled()) {
             Click(play);
             return true;
         }
-        Click(&table, CardPoint(area.Hand(3)[i]));
+        Click(&table, CardPoint(area, i));
     }
     return false;
 }
@@ -148,8 +155,8 @@ void Autopilot::RecordResult(CMainFrame& frame)
         const int chair = CTableBase::ViewPosToChair(v, own);
         if (chair < 0)
             continue;
-        deal.resultPoints[chair] = layout.lines[v].points;
-        deal.resultChanges[chair] = layout.lines[v].change;
+        deal.resultPoints[chair] = plat::GbkToUtf8(layout.lines[v].points);
+        deal.resultChanges[chair] = plat::GbkToUtf8(layout.lines[v].change);
         deal.plateScores[chair] = table.SeatPanel().GetSeat(v).score;
         if (CTableView2* side = frame.SidePanelPane())
             for (const client::CardSlot& cell : side->Grid().Cells(v))

@@ -14,8 +14,8 @@ namespace e2e
 
 // What the client's windows showed when a deal's result came up.
 struct SeenDeal {
-    std::array<std::string, 4> resultPoints;  // by chair: "得分+%d,"
-    std::array<std::string, 4> resultChanges; // by chair: "积%d分"
+    std::array<std::string, 4> resultPoints;  // by chair, UTF-8: "得分+%d,"
+    std::array<std::string, 4> resultChanges; // by chair, UTF-8: "积%d分"
     std::array<int, 4> plateScores{};         // by chair
     std::array<std::vector<int>, 4> taken;    // by chair: the side panel's cards
 };
@@ -25,6 +25,7 @@ struct Seen {
     std::string chat; // the chat pane's text
     std::vector<std::string> playerRows; // the player list's first column (UTF-8)
     int ownPlays = 0;
+    bool exposeBarShown = false;
     int exposeAnswers = 0;
     bool autoMode = false;
 };

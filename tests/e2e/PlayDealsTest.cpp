@@ -123,6 +123,12 @@ struct Case {
     Autopilot::Mode mode;
 };
 
+// Test names carry the case's name, not its bytes.
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class WholeDeal : public testing::TestWithParam<Case>
 {
 };
@@ -160,13 +166,18 @@ TEST_P(WholeDeal, WindowsShowWhatTheServerSettled)
     }
     EXPECT_EQ(taken, ScoringCards());
     EXPECT_THAT(out.seen.chat, HasSubstr("【第1局】"));
-    EXPECT_EQ(out.seen.playerRows.size(), 4u);
-    if (GetParam().mode == Autopilot::Mode::kClicks)
-        EXPECT_EQ(out.seen.ownPlays, 13);
-    else
+    EXPECT_THAT(out.seen.playerRows, testing::ElementsAre("玩家1001", "电脑2", "电脑3", "电脑4"));
+    // The own last card goes by itself when the left seat has already emptied its hand.
+    if (GetParam().mode == Autopilot::Mode::kClicks) {
+        EXPECT_GE(out.seen.ownPlays, 12);
+    } else {
         EXPECT_TRUE(out.seen.autoMode);
-    if (GetParam().roomOptions & 0x60)
+    }
+    // A hand without a card the room lets be shown gets no bar.
+    if (out.seen.exposeBarShown)
         EXPECT_GE(out.seen.exposeAnswers, 1);
+    if ((GetParam().roomOptions & 0x60) == 0)
+        EXPECT_FALSE(out.seen.exposeBarShown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
