@@ -249,6 +249,25 @@ QImage ExposeBar()
     g.setBrush(QColor(66, 44, 22));
     g.setPen(QPen(kGold, 1.5));
     g.drawRoundedRect(QRectF(1, 1, 176, 28), 8, 8);
+    // One face per button (32 x 24 at y 3): the four special cards, then "none of them".
+    struct Face {
+        const char* text;
+        QColor colour;
+    };
+    const Face faces[] = {{"Q♠", QColor(20, 20, 20)},
+                          {"J♦", QColor(200, 20, 30)},
+                          {"10♣", QColor(20, 20, 20)},
+                          {"A♥", QColor(200, 20, 30)},
+                          {"不亮", QColor(60, 40, 20)}};
+    for (int i = 0; i < 5; ++i) {
+        const QRectF cell(7 + 33 * i + 1.5, 4.5, 29, 21);
+        g.setBrush(i < 4 ? QColor(255, 250, 235) : kGold);
+        g.setPen(QPen(kGold, 1));
+        g.drawRoundedRect(cell, 3, 3);
+        g.setFont(Font(i < 4 ? QStringLiteral("DejaVu Sans") : kHei, i < 4 ? 11 : 12, true));
+        g.setPen(faces[i].colour);
+        g.drawText(cell, Qt::AlignCenter, QString::fromUtf8(faces[i].text));
+    }
     g.end();
     return Keyed(image, Qt::white, kFelt);
 }
