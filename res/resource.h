@@ -30,8 +30,10 @@
 #define IDB_FACE_DIAMOND_JACK 275
 #define IDB_FACE_CLUB_TEN 276
 
-// Icons (res/icon): the player card's default portrait and the trump-call buttons.
+// Icons (res/icon): the player card's default portrait, the chat pane's face button and the
+// trump-call buttons.
 #define IDI_DEFAULT_PORTRAIT 151
+#define IDI_FACE_BUTTON 152
 #define IDI_CALL_BIGJOKER 260
 #define IDI_CALL_CLUBS 261
 #define IDI_CALL_DIAMONDS 262
