@@ -174,10 +174,12 @@ TEST_P(WholeDeal, WindowsShowWhatTheServerSettled)
         EXPECT_TRUE(out.seen.autoMode);
     }
     // A hand without a card the room lets be shown gets no bar.
-    if (out.seen.exposeBarShown)
+    if (out.seen.exposeBarShown) {
         EXPECT_GE(out.seen.exposeAnswers, 1);
-    if ((GetParam().roomOptions & 0x60) == 0)
+    }
+    if ((GetParam().roomOptions & 0x60) == 0) {
         EXPECT_FALSE(out.seen.exposeBarShown);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
