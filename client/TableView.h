@@ -161,8 +161,9 @@ private:
     int CardAt(POINT point) const;
     void LayOutControls();
     void OnRoomEntered();
-    // The last trick and the taken points can be looked at while a deal runs.
-    void ShowDealButtons();
+    // A player can hand his seat to the automatic play at any time; the button lies where the
+    // points button would, which only the trump-game path shows.
+    void ShowAutoPlayButton();
     void OnStart();
     void OnAskSeeCards();
     void OnAutoPlayToggle();

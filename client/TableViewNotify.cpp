@@ -74,23 +74,20 @@ void CTableView::OnRoomEntered()
         m_seats.RefreshFromGameState(state, OwnChair(), RoomOptions());
         if (client::SidePanelSink* side = m_svc->SidePanel())
             side->RestoreFromGameState();
-        if (!state.IsNoDeal())
-            ShowDealButtons();
     } else {
         m_area->ShowDeck();
         ShowControl(Button(kIdStart), SW_SHOW);
     }
     if (LookingOn())
         ShowControl(Button(kIdAskSee), SW_SHOW);
+    ShowAutoPlayButton();
     PaintNow();
 }
 
-void CTableView::ShowDealButtons()
+void CTableView::ShowAutoPlayButton()
 {
-    if (LookingOn())
-        return;
-    ShowControl(Button(kIdLastTrick), SW_SHOW);
-    ShowControl(Button(kIdPoints), SW_SHOW);
+    if (!LookingOn())
+        ShowControl(Button(kIdAutoPlay), SW_SHOW);
 }
 
 void CTableView::OnPlayerReady(std::span<const std::uint8_t> body)
@@ -111,7 +108,6 @@ void CTableView::OnGameStart()
     m_exposePhase = false;
     m_seats.ResetSeats();
     m_seats.ClearReady();
-    ShowDealButtons();
     m_area->NewDeal();
     RepaintMarksArea();
     PaintNow();

@@ -148,8 +148,6 @@ void CTableView::ResyncGameState()
     m_seats.RefreshFromGameState(state, OwnChair(), RoomOptions());
     if (client::SidePanelSink* side = m_svc->SidePanel())
         side->RestoreFromGameState();
-    if (!state.IsNoDeal())
-        ShowDealButtons();
     PaintNow();
 }
 

@@ -105,9 +105,9 @@ void Autopilot::Step(CMainFrame& frame)
     if (play == nullptr || !play->isVisible())
         return;
     if (m_mode == Mode::kAutoPlay) {
-        if (!table->SeatPanel().IsAutoMode()) {
-            SendMessage(table->Handle(), WM_COMMAND,
-                        plat::MakeCommandParam(CTableView::kIdAutoPlay, plat::BN_CLICKED), 0);
+        QPushButton* autoPlay = table->Button(CTableView::kIdAutoPlay);
+        if (!table->SeatPanel().IsAutoMode() && Showing(autoPlay)) {
+            Click(autoPlay);
             m_seen.autoMode = table->SeatPanel().IsAutoMode();
         }
         return;
