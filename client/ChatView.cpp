@@ -3,17 +3,9 @@
 #include "client/GameChatLines.h"
 #include "client/MainApp.h"
 #include "controls/ChatRichEdit.h"
-#include "platform/core/ByteIo.h"
+#include "rules/GameMessages.h"
 
-namespace
-{
-
-int I32(std::span<const std::uint8_t> body, std::size_t offset)
-{
-    return static_cast<std::int32_t>(plat::GetU32LE(body.data() + offset));
-}
-
-} // namespace
+namespace msg = rules::msg;
 
 CChatView::CChatView(QWidget* parent)
     : CGameChatView(parent)
@@ -51,7 +43,7 @@ void CChatView::AddPlayerStarted(std::span<const std::uint8_t> body)
     if (app == nullptr || body.size() < 4)
         return;
     Append(
-        client::PlayerStartedLine(client::ChatName(app->Room().GetPlayerFullName(I32(body, 0)))));
+        client::PlayerStartedLine(client::ChatName(app->Room().GetPlayerFullName(msg::I32At(body, 0)))));
 }
 
 void CChatView::AddCallResult()
@@ -72,7 +64,7 @@ void CChatView::AddSeeCardsLine(std::span<const std::uint8_t> record)
     if (app == nullptr || record.size() < kSeeCardsRecordSize)
         return;
     const fw::RoomState& room = app->Room();
-    Append(client::SeeCardsLine(client::ChatName(room.GetPlayerName(I32(record, 0))),
-                                I32(record, 20),
-                                client::ChatName(room.GetPlayerName(I32(record, 16)))));
+    Append(client::SeeCardsLine(client::ChatName(room.GetPlayerName(msg::I32At(record, 0))),
+                                msg::I32At(record, 20),
+                                client::ChatName(room.GetPlayerName(msg::I32At(record, 16)))));
 }

@@ -19,13 +19,6 @@ namespace
 constexpr int kSoundBankerDecided = 2008;
 constexpr int kSoundAsync = 5;
 
-int I32(std::span<const std::uint8_t> body, std::size_t offset)
-{
-    std::int32_t v = 0;
-    msg::GetI32(body, offset, v);
-    return v;
-}
-
 bool Chair(int chair)
 {
     return chair >= 0 && chair < 4;
@@ -35,8 +28,8 @@ bool Chair(int chair)
 bool ValidPlay(std::span<const std::uint8_t> body)
 {
     using L = msg::CardsPlayed;
-    const int n = I32(body, L::kCount);
-    return Chair(I32(body, L::kChair)) && n >= 0 && n <= L::kMaxCards &&
+    const int n = msg::I32At(body, L::kCount);
+    return Chair(msg::I32At(body, L::kChair)) && n >= 0 && n <= L::kMaxCards &&
            body.size() >= L::kCards + 4 * static_cast<std::size_t>(n);
 }
 
@@ -100,26 +93,26 @@ bool CServerNotify::IsValidGameBody(int id, std::span<const std::uint8_t> body)
         return false;
     switch (id) {
     case msg::CardsPlayed::kId:
-        return ValidPlay(body) && Chair(I32(body, msg::CardsPlayed::kNextChair));
+        return ValidPlay(body) && Chair(msg::I32At(body, msg::CardsPlayed::kNextChair));
     case msg::CardsPlayed::kShowCardsId:
         return ValidPlay(body);
     case msg::WatchedHand::kId: {
-        const int n = I32(body, msg::WatchedHand::kCount);
-        return Chair(I32(body, msg::WatchedHand::kChair)) && n >= 0 &&
+        const int n = msg::I32At(body, msg::WatchedHand::kCount);
+        return Chair(msg::I32At(body, msg::WatchedHand::kChair)) && n >= 0 &&
                n <= msg::WatchedHand::kMaxCards;
     }
     case msg::TrickTaken::kId:
-        return Chair(I32(body, msg::TrickTaken::kWinner));
+        return Chair(msg::I32At(body, msg::TrickTaken::kWinner));
     case msg::BankerDecided::kId:
-        return Chair(I32(body, msg::BankerDecided::kMainChair)) &&
-               I32(body, msg::BankerDecided::kCaller) >= -1 &&
-               I32(body, msg::BankerDecided::kCaller) < 4;
+        return Chair(msg::I32At(body, msg::BankerDecided::kMainChair)) &&
+               msg::I32At(body, msg::BankerDecided::kCaller) >= -1 &&
+               msg::I32At(body, msg::BankerDecided::kCaller) < 4;
     case msg::TrumpCalled::kId:
-        return I32(body, msg::TrumpCalled::kCaller) >= -1 &&
-               I32(body, msg::TrumpCalled::kCaller) < 4;
+        return msg::I32At(body, msg::TrumpCalled::kCaller) >= -1 &&
+               msg::I32At(body, msg::TrumpCalled::kCaller) < 4;
     case msg::Expose::kId: {
-        const int n = I32(body, msg::Expose::kCount);
-        return Chair(I32(body, msg::Place::kChair)) && n >= 0 && n <= msg::Expose::kMaxCards;
+        const int n = msg::I32At(body, msg::Expose::kCount);
+        return Chair(msg::I32At(body, msg::Place::kChair)) && n >= 0 && n <= msg::Expose::kMaxCards;
     }
     default:
         return true;
@@ -188,12 +181,12 @@ void CServerNotify::OnTableGameOver(std::span<const std::uint8_t> body)
     if (!m_client)
         return;
     m_client->BringMainToFront();
-    const std::string name = Name(m_client->GameRoom().GetChairPlayerFullName(I32(body, 4)));
+    const std::string name = Name(m_client->GameRoom().GetChairPlayerFullName(msg::I32At(body, 4)));
     // Negated in 64 bits: the server's amount may be any int, the lowest included.
     const std::string text =
-        I32(body, 8) != 0
+        msg::I32At(body, 8) != 0
             ? Format("%s 已经强行退出，游戏结束。(扣除%lld两,%lld分)", name.c_str(),
-                     -static_cast<long long>(I32(body, 24)), -static_cast<long long>(I32(body, 20)))
+                     -static_cast<long long>(msg::I32At(body, 24)), -static_cast<long long>(msg::I32At(body, 20)))
             : Format("%s 已经离开，游戏结束。", name.c_str());
     m_client->TimedMessageBox(text, 10, 65);
     m_client->CloseMainWindow();
@@ -210,7 +203,7 @@ void CServerNotify::OnPlayerReady(Body body)
     if (!m_client || body.size() < msg::ReadyNotice::kSize)
         return;
     const std::string name =
-        Name(m_client->GameRoom().GetPlayerFullName(I32(body, msg::Place::kUser)));
+        Name(m_client->GameRoom().GetPlayerFullName(msg::I32At(body, msg::Place::kUser)));
     Chat(client::PlayerStartedLine(name));
     if (client::TableViewSink* view = m_client->TableView())
         view->OnPlayerReady(body);
@@ -243,7 +236,7 @@ void CServerNotify::OnTrickTaken(Body body)
 
 void CServerNotify::OnSeeCardsRequest(Body body)
 {
-    const int asker = I32(body, msg::SeeCardsAsked::kAsker);
+    const int asker = msg::I32At(body, msg::SeeCardsAsked::kAsker);
     if (m_client->GetRejectKanPaiAsk() != 0 || m_client->GameRoom().IsUnwelcomePlayer(asker) != 0)
         return;
     if (client::PlayerPaneSink* pane = m_client->PlayerPane())
@@ -256,9 +249,9 @@ void CServerNotify::OnSeeCardsPermission(Body body)
     if (client::TableViewSink* view = m_client->TableView())
         view->OnSeeCardsPermission(body);
     const fw::RoomState& room = m_client->GameRoom();
-    Chat(client::SeeCardsLine(Name(room.GetPlayerName(I32(body, L::kDecider))),
-                              I32(body, L::kAllowed),
-                              Name(room.GetPlayerName(I32(body, L::kLookerOn)))));
+    Chat(client::SeeCardsLine(Name(room.GetPlayerName(msg::I32At(body, L::kDecider))),
+                              msg::I32At(body, L::kAllowed),
+                              Name(room.GetPlayerName(msg::I32At(body, L::kLookerOn)))));
 }
 
 void CServerNotify::OnCardsPlayed(Body body)
@@ -282,9 +275,9 @@ void CServerNotify::OnWatchedHand(Body body)
 void CServerNotify::OnTrumpCalled(Body body)
 {
     using L = msg::TrumpCalled;
-    m_state->SetCallWord(I32(body, L::kWord));
-    m_state->SetCallShown(I32(body, L::kShown));
-    m_state->SetLastCaller(I32(body, L::kCaller));
+    m_state->SetCallWord(msg::I32At(body, L::kWord));
+    m_state->SetCallShown(msg::I32At(body, L::kShown));
+    m_state->SetLastCaller(msg::I32At(body, L::kCaller));
     m_state->DrawInfoCorner();
     if (client::TableViewSink* view = m_client->TableView())
         view->OnTrumpCalled(body);
@@ -294,13 +287,13 @@ void CServerNotify::OnBankerDecided(Body body)
 {
     using L = msg::BankerDecided;
     m_client->PlayGameSound(kSoundBankerDecided, kSoundAsync);
-    const int shown = I32(body, L::kShown);
-    const int caller = I32(body, L::kCaller);
-    const int banker = I32(body, L::kMainChair);
+    const int shown = msg::I32At(body, L::kShown);
+    const int caller = msg::I32At(body, L::kCaller);
+    const int banker = msg::I32At(body, L::kMainChair);
     m_state->SetMainChair(banker);
     m_state->SetCallShown(shown == 0 ? 1 : shown);
-    m_state->SetTrumpSuit(I32(body, L::kSuit));
-    m_state->SetCallWord(I32(body, L::kWord));
+    m_state->SetTrumpSuit(msg::I32At(body, L::kSuit));
+    m_state->SetCallWord(msg::I32At(body, L::kWord));
     m_state->SetLastCaller(caller);
     if (client::TableViewSink* view = m_client->TableView())
         view->OnBankerDecided(body);
@@ -321,7 +314,7 @@ void CServerNotify::OnExitRequest(Body body)
     // The field need not be terminated: one byte more for the NUL.
     char reason[L::kReasonSize + 1] = {};
     std::copy_n(body.begin() + L::kReason, L::kReasonSize, reason);
-    const int requester = I32(body, L::kRequester);
+    const int requester = msg::I32At(body, L::kRequester);
     if (client::PlayerPaneSink* pane = m_client->PlayerPane())
         pane->ShowExitRequestPopup(requester, reason);
     Chat(Format(" <c=%d>%s请求退出 \r\n", client::kChatNoticeColour,
@@ -332,9 +325,9 @@ void CServerNotify::OnExitReply(Body body)
 {
     using L = msg::ExitReplyNotice;
     const fw::RoomState& room = m_client->GameRoom();
-    Chat(client::ExitReplyLine(Name(room.GetPlayerName(I32(body, L::kAnswerer))),
-                               I32(body, L::kAgreed),
-                               Name(room.GetPlayerName(I32(body, L::kRequester)))));
+    Chat(client::ExitReplyLine(Name(room.GetPlayerName(msg::I32At(body, L::kAnswerer))),
+                               msg::I32At(body, L::kAgreed),
+                               Name(room.GetPlayerName(msg::I32At(body, L::kRequester)))));
 }
 
 void CServerNotify::OnCardsExposed(Body body)

@@ -29,13 +29,6 @@ constexpr int kSoundExposed = 29018;
 constexpr int kRaisedPauseMs = 500;
 constexpr int kShownPauseMs = 2000;
 
-int I32(std::span<const std::uint8_t> body, std::size_t offset)
-{
-    std::int32_t v = 0;
-    msg::GetI32(body, offset, v);
-    return v;
-}
-
 bool IsChair(int chair)
 {
     return chair >= 0 && chair < 4;
@@ -92,7 +85,7 @@ void CTableView::ShowAutoPlayButton()
 
 void CTableView::OnPlayerReady(std::span<const std::uint8_t> body)
 {
-    m_seats.MarkReady(I32(body, msg::Place::kChair), OwnChair());
+    m_seats.MarkReady(msg::I32At(body, msg::Place::kChair), OwnChair());
 }
 
 void CTableView::OnGameStart()
@@ -158,11 +151,11 @@ void CTableView::OnGameResult(std::span<const std::uint8_t> body)
 
 void CTableView::OnTrickTaken(std::span<const std::uint8_t> body)
 {
-    const int winner = I32(body, msg::TrickTaken::kWinner);
+    const int winner = msg::I32At(body, msg::TrickTaken::kWinner);
     if (!m_svc || !IsChair(winner))
         return;
     for (int c = 0; c < 4; ++c) {
-        const int score = I32(body, msg::TrickTaken::kPoints + 4 * static_cast<std::size_t>(c));
+        const int score = msg::I32At(body, msg::TrickTaken::kPoints + 4 * static_cast<std::size_t>(c));
         m_seats.SetSeatScore(c, OwnChair(), score);
         m_svc->State().SetPoints(c, score);
     }
@@ -175,8 +168,8 @@ void CTableView::OnTrickTaken(std::span<const std::uint8_t> body)
 void CTableView::OnSeeCardsPermission(std::span<const std::uint8_t> body)
 {
     if (!m_svc || !LookingOn() ||
-        I32(body, msg::SeeCardsPermission::kLookerOn) != m_svc->Room().GetUserId() ||
-        I32(body, msg::SeeCardsPermission::kAllowed) != 0)
+        msg::I32At(body, msg::SeeCardsPermission::kLookerOn) != m_svc->Room().GetUserId() ||
+        msg::I32At(body, msg::SeeCardsPermission::kAllowed) != 0)
         return;
     if (m_area->IsHandFaceUp(kOwn)) {
         m_area->SetHandFaceDown(kOwn, 1);
@@ -189,16 +182,16 @@ void CTableView::OnCardsPlayed(std::span<const std::uint8_t> body)
 {
     using L = msg::CardsPlayed;
     const int own = OwnChair();
-    const int p = CTableBase::ChairToViewPos(I32(body, L::kChair), own);
-    const int n = CTableBase::ChairToViewPos(I32(body, L::kNextChair), own);
-    const int count = I32(body, L::kCount);
+    const int p = CTableBase::ChairToViewPos(msg::I32At(body, L::kChair), own);
+    const int n = CTableBase::ChairToViewPos(msg::I32At(body, L::kNextChair), own);
+    const int count = msg::I32At(body, L::kCount);
     if (!m_svc || !IsChair(own) || p < 0 || p > kOwn || n < 0 || n > kOwn || count < 0 ||
         count > L::kMaxCards) {
         OxtLogWrite("play notification dropped: a chair or count off the table");
         return;
     }
-    const bool trickDone = I32(body, L::kTrickComplete) != 0;
-    const bool opens = I32(body, L::kOpensTrick) == 1;
+    const bool trickDone = msg::I32At(body, L::kTrickComplete) != 0;
+    const bool opens = msg::I32At(body, L::kOpensTrick) == 1;
     const client::CardList cards = BodyCards(body, L::kCards, count);
     // 1-2: the clock goes to the next seat.
     KillPlayTimers();
@@ -208,7 +201,7 @@ void CTableView::OnCardsPlayed(std::span<const std::uint8_t> body)
     m_seats.SetLeading(trickDone);
     // 3-4: the trick's suit.
     if (opens) {
-        m_area->SetLedCards(cards, I32(body, L::kPlayType));
+        m_area->SetLedCards(cards, msg::I32At(body, L::kPlayType));
         m_trickSuit = cards[0] >= 0 ? CCardRules().EffectiveSuit(cards[0], m_area->GetTrump(),
                                                                  m_area->GetLevel())
                                     : -1;
@@ -225,7 +218,7 @@ void CTableView::OnCardsPlayed(std::span<const std::uint8_t> body)
     } else {
         m_area->GetHiddenRemainder(p, rest, cards);
     }
-    m_area->SetHandCentred(p, std::clamp(I32(body, L::kCardsLeft), 0, client::kHandSlots), rest);
+    m_area->SetHandCentred(p, std::clamp(msg::I32At(body, L::kCardsLeft), 0, client::kHandSlots), rest);
     m_area->SortHand(p);
     m_area->RepaintSeat(p);
     // 6-8: the played area, and a complete trick's scoring cards to the winner.
@@ -269,8 +262,8 @@ void CTableView::OnCardsPlayed(std::span<const std::uint8_t> body)
 void CTableView::OnShowPlayerCards(std::span<const std::uint8_t> body)
 {
     using L = msg::CardsPlayed;
-    const int p = CTableBase::ChairToViewPos(I32(body, L::kChair), OwnChair());
-    const int count = I32(body, L::kCount);
+    const int p = CTableBase::ChairToViewPos(msg::I32At(body, L::kChair), OwnChair());
+    const int count = msg::I32At(body, L::kCount);
     if (p < 0 || p > kOwn || count < 0 || count > L::kMaxCards)
         return;
     m_area->ClearOtherPlayedAreas(p);
@@ -284,8 +277,8 @@ void CTableView::OnShowPlayerCards(std::span<const std::uint8_t> body)
 void CTableView::OnWatchedHand(std::span<const std::uint8_t> body)
 {
     using L = msg::WatchedHand;
-    const int count = I32(body, L::kCount);
-    if (!LookingOn() || I32(body, L::kChair) != OwnChair() || count < 0 || count > L::kMaxCards)
+    const int count = msg::I32At(body, L::kCount);
+    if (!LookingOn() || msg::I32At(body, L::kChair) != OwnChair() || count < 0 || count > L::kMaxCards)
         return;
     m_area->SetHandCards(kOwn, BodyCards(body, L::kCards, count));
     if (m_area->CountHandCards(kOwn) == count)
@@ -339,15 +332,15 @@ void CTableView::OnPlayStart()
 void CTableView::OnCardsExposed(std::span<const std::uint8_t> body)
 {
     using L = msg::Expose;
-    const int chair = I32(body, msg::Place::kChair);
+    const int chair = msg::I32At(body, msg::Place::kChair);
     const int own = OwnChair();
-    const int count = I32(body, L::kCount);
-    const bool shown = I32(body, L::kShown) != 0;
+    const int count = msg::I32At(body, L::kCount);
+    const bool shown = msg::I32At(body, L::kShown) != 0;
     std::array<int, L::kMaxCards> indexes{};
     bool valid = IsChair(chair) && IsChair(own) && count >= 0 && count <= L::kMaxCards;
     for (int k = 0; valid && k < count; ++k) {
         indexes[k] =
-            CCardRules::ExposureIndex(I32(body, L::kCards + 4 * static_cast<std::size_t>(k)));
+            CCardRules::ExposureIndex(msg::I32At(body, L::kCards + 4 * static_cast<std::size_t>(k)));
         valid = indexes[k] >= 0;
     }
     if (!valid) {

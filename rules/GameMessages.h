@@ -33,6 +33,13 @@ inline bool GetI32(std::span<const std::uint8_t> body, std::size_t offset, std::
     out = static_cast<std::int32_t>(plat::GetU32LE(body.data() + offset));
     return true;
 }
+// The int at `offset`, 0 when the body ends before it.
+inline std::int32_t I32At(std::span<const std::uint8_t> body, std::size_t offset)
+{
+    std::int32_t v = 0;
+    GetI32(body, offset, v);
+    return v;
+}
 // Sets the int at `offset`; the body must hold it.
 inline void PutI32(std::span<std::uint8_t> body, std::size_t offset, std::int32_t value)
 {

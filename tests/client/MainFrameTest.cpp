@@ -20,32 +20,14 @@
 #include "platform/core/MessageQueue.h"
 #include "platform/gui/SkinLib.h"
 #include "tests/client/FrameFixture.h"
+#include "tests/platform/gui/Later.h"
 
 using clienttest::FrameFixture;
 
 namespace
 {
 
-// Runs `step` from inside the next loop that pumps our queue (a modal box's, for one).
-class Later : public plat::Receiver
-{
-public:
-    explicit Later(std::function<void()> step)
-        : m_step(std::move(step))
-    {
-        PostMessage(m_handle.Get(), WM_USER, 0, 0);
-    }
-    bool HandleMessage(plat::WindowHandle, UINT message, WPARAM, LPARAM, LRESULT&) override
-    {
-        if (message == WM_USER)
-            m_step();
-        return true;
-    }
-
-private:
-    std::function<void()> m_step;
-    plat::ReceiverHandle m_handle{this};
-};
+using plat_test::Later;
 
 int Height(const QWidget* pane)
 {

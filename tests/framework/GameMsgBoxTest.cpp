@@ -16,6 +16,7 @@
 #include "platform/core/WindowHandle.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/UiPump.h"
+#include "tests/platform/gui/Later.h"
 
 namespace
 {
@@ -38,26 +39,7 @@ public:
     int closes = 0;
 };
 
-// Runs `step` from inside the next loop that pumps our queue (a modal box's, for one).
-class Later : public plat::Receiver
-{
-public:
-    explicit Later(std::function<void()> step)
-        : m_step(std::move(step))
-    {
-        PostMessage(m_handle.Get(), WM_USER, 0, 0);
-    }
-    bool HandleMessage(plat::WindowHandle, UINT message, WPARAM, LPARAM, LRESULT&) override
-    {
-        if (message == WM_USER)
-            m_step();
-        return true;
-    }
-
-private:
-    std::function<void()> m_step;
-    plat::ReceiverHandle m_handle{this};
-};
+using plat_test::Later;
 
 // The box that is being shown, found among the top-level widgets.
 template <typename Box> Box* OpenBox()
