@@ -28,9 +28,11 @@ std::unique_ptr<CurlApi> Load()
                        Bind(lib, "curl_easy_getinfo", api->easyGetinfo) &&
                        Bind(lib, "curl_slist_append", api->slistAppend) &&
                        Bind(lib, "curl_slist_free_all", api->slistFreeAll);
-    // The library stays loaded for the program's life: handles may outlive any one caller.
-    if (!bound || globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+    if (!bound || globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        ::dlclose(lib);
         return nullptr;
+    }
+    // Once set up the library stays loaded for the program's life: handles may outlive callers.
     return api;
 }
 
