@@ -3,7 +3,6 @@
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
-find_package(CURL REQUIRED)
 find_package(ALSA REQUIRED)
 add_executable(bench_MinimalWindow ${CMAKE_CURRENT_SOURCE_DIR}/MinimalWindow.cpp)
 target_link_libraries(bench_MinimalWindow PRIVATE Qt6::Widgets)
@@ -11,7 +10,7 @@ target_link_libraries(bench_MinimalWindow PRIVATE Qt6::Widgets)
 # the share of the client's start-up and memory that its library set costs before any code runs.
 add_executable(bench_MinimalWindowLinked ${CMAKE_CURRENT_SOURCE_DIR}/MinimalWindow.cpp)
 target_link_libraries(bench_MinimalWindowLinked PRIVATE Qt6::Widgets -Wl,--no-as-needed
-    CURL::libcurl OpenSSL::Crypto PNG::PNG ALSA::ALSA ZLIB::ZLIB -Wl,--as-needed)
+    OpenSSL::Crypto PNG::PNG ALSA::ALSA ZLIB::ZLIB -Wl,--as-needed)
 add_executable(bench_Startup ${CMAKE_CURRENT_SOURCE_DIR}/StartupBench.cpp)
 target_link_libraries(bench_Startup PRIVATE net platform_core PkgConfig::XCB)
 target_compile_definitions(bench_Startup PRIVATE

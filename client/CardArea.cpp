@@ -3,7 +3,6 @@
 #include "client/CardAreaHost.h"
 #include "client/GameState.h"
 #include "framework/Helpers.h"
-#include "platform/gui/CardResLibrary.h"
 #include "platform/gui/Dc.h"
 #include "platform/gui/Wnd.h"
 
@@ -19,7 +18,6 @@ namespace
 
 constexpr int kOwn = 3;
 constexpr int kFaceBase = 28600;
-constexpr int kExtraBase = 28785;
 constexpr int kFullBack = 28788;
 constexpr int kSeatBackBase = 28789; // left, top, right
 constexpr int kDeckBack = 28792;
@@ -45,36 +43,28 @@ int OwnFaceResource(int imageIndex)
 CCardArea::CCardArea(const CGameState& state, client::CardAreaHost& host, std::string library)
     : m_state(state)
     , m_host(host)
-    , m_library(library.empty() ? fw::GetHallDir() + "dudiveriv.dll" : std::move(library))
+    , m_pictures(library.empty() ? fw::GetHallDir() + "dudiveriv.dll" : std::move(library))
 {
     for (int i = 0; i < 3; ++i)
         m_own[i] = plat::LoadResourceBitmap(267 + i);
-    plat::CardResLibrary lib;
-    lib.Load(m_library);
-    for (int i = 0; i < static_cast<int>(m_faces.size()); ++i) {
-        // Where the program lacks its own picture, the library's face keeps the card visible.
-        const int own = OwnFaceResource(i);
-        m_faces[i] = own ? plat::LoadResourceBitmap(own) : plat::Bitmap{};
-        if (m_faces[i].IsNull())
-            m_faces[i] = lib.LoadBitmap(kFaceBase + i);
-    }
-    for (const int id : {28598, 28599, 28596, 28597})
-        m_masks[id - 28596] = lib.LoadBitmap(id);
+    for (int i = 0; i < static_cast<int>(m_ownFaces.size()); ++i)
+        if (const int own = OwnFaceResource(i))
+            m_ownFaces[i] = plat::LoadResourceBitmap(own);
 }
 
 void CCardArea::LoadExtraBitmaps()
 {
-    plat::CardResLibrary lib;
-    lib.Load(m_library);
-    for (int i = 0; i < static_cast<int>(m_extra.size()); ++i)
-        m_extra[i] = lib.LoadBitmap(kExtraBase + i);
+    m_extraLoaded = true;
 }
 
 const plat::Bitmap& CCardArea::FaceImage(int imageIndex) const
 {
     static const plat::Bitmap kNone;
-    return imageIndex >= 0 && imageIndex < static_cast<int>(m_faces.size()) ? m_faces[imageIndex]
-                                                                            : kNone;
+    if (imageIndex < 0 || imageIndex >= static_cast<int>(m_ownFaces.size()))
+        return kNone;
+    // Where the program lacks its own picture, the library's face keeps the card visible.
+    const plat::Bitmap& own = m_ownFaces[imageIndex];
+    return own.IsNull() ? m_pictures.Get(kFaceBase + imageIndex) : own;
 }
 
 const plat::Bitmap& CCardArea::OwnBitmap(int id) const
@@ -95,8 +85,10 @@ SIZE CCardArea::BackSize(int image)
 
 void CCardArea::DrawBack(plat::Dc& dc, int x, int y, int image) const
 {
+    if (!m_extraLoaded)
+        return;
     const SIZE size = BackSize(image);
-    DrawCard(dc, x, y, m_extra[image - kExtraBase], size.cx, size.cy);
+    DrawCard(dc, x, y, m_pictures.Get(image), size.cx, size.cy);
 }
 
 void CCardArea::DrawFace(plat::Dc& dc, int x, int y, int card) const
@@ -111,7 +103,9 @@ void CCardArea::DrawCard(plat::Dc& dc, int x, int y, const plat::Bitmap& image, 
     if (image.IsNull())
         return;
     // 28597 masks the full-size pictures, 28598 the lying backs, 28599 the standing ones.
-    const plat::Bitmap& mask = w == kCardW ? m_masks[1] : w == kSmallLong ? m_masks[2] : m_masks[3];
+    const plat::Bitmap& mask = m_pictures.Get(w == kCardW       ? 28597
+                                              : w == kSmallLong ? 28598
+                                                                : 28599);
     if (mask.IsNull())
         dc.BitBlt(x, y, w, h, image, 0, 0);
     else

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "client/CardAreaLogic.h"
+#include "client/CardAreaPictures.h"
 #include "platform/gui/Bitmap.h"
 
 class CGameState;
@@ -103,11 +104,10 @@ private:
 
     const CGameState& m_state;
     client::CardAreaHost& m_host;
-    std::string m_library;
-    std::array<plat::Bitmap, 54> m_faces;
-    std::array<plat::Bitmap, 4> m_masks; // 28596-28599
-    std::array<plat::Bitmap, 3> m_own;   // 267-269
-    std::array<plat::Bitmap, 8> m_extra; // 28785-28792
+    client::CardAreaPictures m_pictures;     // faces 28600-28653, masks, backs 28785-28792
+    std::array<plat::Bitmap, 54> m_ownFaces; // the program's own pictures of three faces
+    std::array<plat::Bitmap, 3> m_own;       // 267-269
+    bool m_extraLoaded = false;              // backs are drawn once the skin asked for them
     int m_stalledTimer = 0;
     int m_exposeTimer = 0;
 };

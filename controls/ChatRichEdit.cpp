@@ -121,8 +121,12 @@ QTextCharFormat CChatRichEdit::TagFormat(const ctl::ChatCharFormat& tag) const
 
 void CChatRichEdit::AppendMarkup(std::string_view markupGbk)
 {
+    // One edit block per line: the document lays the line out once, not once per run.
+    QTextCursor block(document());
+    block.beginEditBlock();
     for (const ctl::ChatRun& run : ctl::ParseChatMarkup(markupGbk, m_options))
         AppendPiece(run);
+    block.endEditBlock();
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 

@@ -3,13 +3,12 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 
-#include <curl/curl.h>
 #include <stdlib.h>
 #include <strings.h>
 #include <unistd.h>
 
+#include "framework/CurlLibrary.h"
 #include "framework/HallUrls.h"
 #include "framework/Helpers.h"
 #include "framework/RoomState.h"
@@ -70,22 +69,6 @@ std::size_t Write(char* data, std::size_t size, std::size_t count, void* user)
     return n;
 }
 
-int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    const auto* cancel = static_cast<const std::atomic<bool>*>(user);
-    return cancel != nullptr && cancel->load() ? 1 : 0;
-}
-
-struct CurlDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-
-void InitCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 } // namespace
 
 std::string NoticeUrl(const std::string& baseUrl, const std::string& path)
@@ -98,10 +81,10 @@ std::string NoticeUrl(const std::string& baseUrl, const std::string& path)
 NoticeFetch FetchNotice(const std::string& url, const std::string& localFile,
                         const NoticeLimits& limits, const std::atomic<bool>* cancel)
 {
-    InitCurl();
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    const CurlEasy curl = MakeCurlEasy();
     if (!curl)
         return NoticeFetch::Failed;
+    const CurlApi& api = *Curl();
     std::string temp = localFile + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
@@ -115,21 +98,21 @@ NoticeFetch FetchNotice(const std::string& url, const std::string& localFile,
     }
     sink.maxBytes = limits.maxBytes;
     CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limits.connectMs);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limits.totalMs);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Write);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    const CURLcode code = curl_easy_perform(c);
+    api.easySetopt(c, CURLOPT_URL, url.c_str());
+    api.easySetopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    api.easySetopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api.easySetopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    api.easySetopt(c, CURLOPT_MAXREDIRS, 5L);
+    api.easySetopt(c, CURLOPT_FAILONERROR, 1L);
+    api.easySetopt(c, CURLOPT_NOSIGNAL, 1L);
+    api.easySetopt(c, CURLOPT_CONNECTTIMEOUT_MS, limits.connectMs);
+    api.easySetopt(c, CURLOPT_TIMEOUT_MS, limits.totalMs);
+    api.easySetopt(c, CURLOPT_WRITEFUNCTION, Write);
+    api.easySetopt(c, CURLOPT_WRITEDATA, &sink);
+    api.easySetopt(c, CURLOPT_XFERINFOFUNCTION, CancelProgress);
+    api.easySetopt(c, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+    api.easySetopt(c, CURLOPT_NOPROGRESS, 0L);
+    const CURLcode code = api.easyPerform(c);
     const bool closed = std::fclose(sink.file) == 0;
     NoticeFetch result = NoticeFetch::Saved;
     if (sink.refused || (code == CURLE_OK && sink.written == 0))
@@ -146,8 +129,6 @@ NoticeFetch FetchNotice(const std::string& url, const std::string& localFile,
 CNoticeDownloader::CNoticeDownloader(NoticeLimits limits)
     : m_limits(limits)
 {
-    // libcurl's global set-up must not race a first transfer on the fetch thread.
-    InitCurl();
 }
 
 CNoticeDownloader::~CNoticeDownloader()

@@ -2,18 +2,15 @@
 
 #include <memory>
 
-#include <curl/curl.h>
+#include "framework/CurlLibrary.h"
 
 namespace fw
 {
 namespace
 {
 
-struct CurlDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
 struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { Curl()->slistFreeAll(list); }
 };
 
 std::size_t Append(char* data, std::size_t size, std::size_t count, void* user)
@@ -26,24 +23,16 @@ std::size_t Append(char* data, std::size_t size, std::size_t count, void* user)
     return n;
 }
 
-int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    const auto* cancel = static_cast<const std::atomic<bool>*>(user);
-    return cancel != nullptr && cancel->load() ? 1 : 0;
-}
-
 } // namespace
 
 std::optional<FetchedPage> FetchPage(const std::string& url, const std::string& headers,
                                      const std::optional<std::string>& post,
                                      const std::atomic<bool>* cancel)
 {
-    static const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (init != CURLE_OK)
-        return std::nullopt;
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    const CurlEasy curl = MakeCurlEasy();
     if (!curl)
         return std::nullopt;
+    const CurlApi& api = *Curl();
     FetchedPage page;
     std::unique_ptr<curl_slist, ListDeleter> list;
     std::size_t start = 0;
@@ -52,36 +41,36 @@ std::optional<FetchedPage> FetchPage(const std::string& url, const std::string& 
         end = end == std::string::npos ? headers.size() : end;
         if (end > start) {
             const std::string line = headers.substr(start, end - start);
-            list.reset(curl_slist_append(list.release(), line.c_str()));
+            list.reset(api.slistAppend(list.release(), line.c_str()));
         }
         start = end + 1;
     }
     CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, kPageTimeoutS);
-    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxPageBytes));
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Append);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &page.body);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, cancel);
+    api.easySetopt(c, CURLOPT_URL, url.c_str());
+    api.easySetopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    api.easySetopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    api.easySetopt(c, CURLOPT_NOSIGNAL, 1L);
+    api.easySetopt(c, CURLOPT_TIMEOUT, kPageTimeoutS);
+    api.easySetopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxPageBytes));
+    api.easySetopt(c, CURLOPT_WRITEFUNCTION, &Append);
+    api.easySetopt(c, CURLOPT_WRITEDATA, &page.body);
+    api.easySetopt(c, CURLOPT_NOPROGRESS, 0L);
+    api.easySetopt(c, CURLOPT_XFERINFOFUNCTION, &CancelProgress);
+    api.easySetopt(c, CURLOPT_XFERINFODATA, cancel);
     if (list)
-        curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
+        api.easySetopt(c, CURLOPT_HTTPHEADER, list.get());
     if (post) {
-        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post->size()));
-        curl_easy_setopt(c, CURLOPT_POSTFIELDS, post->data());
+        api.easySetopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post->size()));
+        api.easySetopt(c, CURLOPT_POSTFIELDS, post->data());
     }
-    if (curl_easy_perform(c) != CURLE_OK)
+    if (api.easyPerform(c) != CURLE_OK)
         return std::nullopt;
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    api.easyGetinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299)
         return std::nullopt;
     char* type = nullptr;
-    if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type != nullptr)
+    if (api.easyGetinfo(c, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type != nullptr)
         page.contentType = type;
     return page;
 }
