@@ -177,9 +177,12 @@ void CTableView::LoadCardMarkImages(const std::string& dir)
 
 void CTableView::OnSize(int cx, int cy)
 {
+    // The base stores the new size, so the change is seen before it runs.
+    const bool changed =
+        cx > 0 && cy > 0 && (cx != GetClientWidth() || cy != GetClientHeight());
     CGameTableView::OnSize(cx, cy);
     m_area->SetViewSize(cx, cy);
-    if (CheckSize(cx, cy) == 0 || !m_controls[client::kCtlStart])
+    if (!changed || !m_controls[client::kCtlStart])
         return;
     LayOutControls();
 }

@@ -153,6 +153,18 @@ struct TableViewTest : testing::Test {
     TableRig rig;
 };
 
+TEST_F(TableViewTest, ResizingLaysTheButtonsOutAgainAndTheSameSizeMovesNothing)
+{
+    QPushButton* start = rig.view->Button(CTableView::kIdStart);
+    rig.view->resize(800, 600);
+    rig.pump.PumpNow();
+    EXPECT_EQ(start->geometry(), QRect(800 / 2 - 40, 600 - 184, 76, 30));
+    start->move(1, 1);
+    rig.view->resize(800, 600);
+    rig.pump.PumpNow();
+    EXPECT_EQ(start->pos(), QPoint(1, 1));
+}
+
 TEST_F(TableViewTest, AutomaticLeadFollowsTheRoomAndTheTablesFirstLead)
 {
     struct Case {
