@@ -113,8 +113,7 @@ def play_exposure_room(screen, window):
     to the first own card."""
     table = table_look.Table.for_screen(*screen.geometry(window)[2:])
     player = table_play.Player(screen, window, table, time.monotonic() + EXPOSE_S)
-    player.wait(lambda p: player.button(p) == "enabled", "the start button")
-    player.click(table.start_point())
+    player.start_button()
     player.wait(lambda p: table_look.expose_bar_shown(p, table), "the exposure bar")
     player.click(center(table.expose_none_button()))
     player.wait(lambda p: not table_look.expose_bar_shown(p, table), "the exposure bar gone")

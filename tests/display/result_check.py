@@ -7,12 +7,12 @@ rows that differ there do not: that is what is read off the rows and held agains
 
 import re
 
-import table_look
 
 ROW_TOPS = (100, 120, 140, 160)  # the rows' tops in the dialog's picture
 BADGE_BAND = 45                  # left out, with the rows moving up, when no one took all
 ROW_H = 16
-CHAR_W = 6                    # the dialog's columns step by 6 px a GBK byte
+CHAR_W = 6                       # the dialog's columns step by 6 px a GBK byte
+TEXT_END = 230                   # the picture's gilt frame runs inside its last 20 px
 
 
 def parse_deal_line(line):
@@ -52,7 +52,7 @@ def compare(pic, table, deal, own_chair, names):
     chairs = [(own_chair + 1 + v) % 4 for v in range(4)]
     name_w = CHAR_W * max(len(names[c].encode("gbk")) + 1 for c in chairs)
     points_w = CHAR_W * max(len(("得分%+d," % deal["points"][c]).encode("gbk")) for c in chairs)
-    columns = ((20 + name_w, 20 + name_w + points_w), (20 + name_w + points_w, 250))
+    columns = ((20 + name_w, 20 + name_w + points_w), (20 + name_w + points_w, TEXT_END))
     read = [row_edges(pic, table, tops[v], columns) for v in range(4)]
     problems = []
     for k, key in enumerate(("points", "scores")):

@@ -33,10 +33,15 @@ class Player:
     def button(self, pic):
         return table_look.play_button(pic, self.table)
 
-    def start(self):
-        """Clicks the start button once the deck lies ready, and waits for the own hand."""
-        self.wait(lambda p: self.button(p) == "enabled", "the start button")
+    def start_button(self):
+        """Clicks the start button once it shows."""
+        self.wait(lambda p: self.button(p) == "enabled",
+                  "the start button at its place (w/2-40, h-184)")
         self.click(self.table.start_point())
+
+    def start(self):
+        """Starts the deal and waits for the own hand."""
+        self.start_button()
         return self.wait(lambda p: len(table_look.hand_slots(p, self.table)) == 13,
                          "thirteen own cards after the start")
 
