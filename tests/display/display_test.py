@@ -6,9 +6,8 @@
 Starts its own Xvfb, then twice the stand-ins and the client. In the plain room: sends a chat
 line, clicks and types while scoring cards fly, plays one whole deal and holds the result dialog
 against the server's deal log. In the exposure room: answers the exposure bar and plays the first
-own card. Each time it closes the window and checks that the client ended and no process is left.
-Screenshots (table, table-mid-deal, result) go to FOLDER. Exits 77 (skipped) only when Xvfb
-cannot start."""
+own card, and the hall ends the client. At the end no process may be left. Screenshots (table,
+table-mid-deal, result) go to FOLDER. Exits 77 (skipped) only when Xvfb cannot start."""
 
 import argparse
 import os
@@ -72,6 +71,7 @@ def read_deal_line(path, timeout_s=10):
             if lines:
                 check(len(lines) == 1, f"the server settled {len(lines)} deals, not one")
                 return result_check.parse_deal_line(lines[0])
+        time.sleep(0.05)  # the line is written before the dialog shows; this rarely runs
     raise Failure("the server's deal log has no line for the deal")
 
 
@@ -79,7 +79,7 @@ def seat_name(user):
     return f"玩家{user}" if user > 0 else f"电脑{-user}"
 
 
-def play_plain_room(screen, window, run, out, folder):
+def play_plain_room(screen, window, out, folder):
     """One whole deal: the chat line, the held input during a flight, the result against the
     server's deal log, and the screenshots of the table mid-deal and of the result."""
     table = table_look.Table.for_screen(*screen.geometry(window)[2:])
@@ -149,7 +149,7 @@ def run_test(args, screen, folder):
             screen.maximize(window)
             if room == "plain":
                 screen.save_png(window, os.path.join(args.out, "table.png"))
-                play_plain_room(screen, window, run, args.out, sub)
+                play_plain_room(screen, window, args.out, sub)
                 close_client(screen, window, run)
             else:
                 # Mid-deal the window's close asks first; the hall ends this client instead.
