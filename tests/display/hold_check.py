@@ -49,7 +49,13 @@ class HoldCheck:
         self.empty = self.input_block(look())
         self.screen.click(self.window, *self.input_point())
         self.screen.type_text(HOLD_KEYS)
-        self.reference = self.wait_input(look, lambda b: b != self.empty, "the keys typed")
+        shown = [self.wait_input(look, lambda b: b != self.empty, "the keys typed")]
+
+        def settled(block):  # the keys are all sent; the picture is whole once two looks agree
+            same, shown[0] = block == shown[0], block
+            return same
+
+        self.reference = self.wait_input(look, settled, "the keys typed, at rest")
         self.clear(look)
 
     def clear(self, look):
@@ -96,9 +102,8 @@ class HoldCheck:
             # The flight ended before all the input was out: not a test of the hold.
             self.clear(player.look)
             return player.look()
-        shown = self.wait_input(player.look, lambda b: b == self.reference, "the held keys")
-        if shown != self.reference:
-            raise RuntimeError("the keys held during the flight came through out of order")
+        self.wait_input(player.look, lambda b: b == self.reference,
+                        "the keys held during the flight, in their order")
         self.result = (f"{held_looks} looks during the flight after the input was sent showed "
                        f"none of it; then it came through in order, "
                        f"{time.monotonic() - started:.2f} s after the flight was seen")
