@@ -3,10 +3,11 @@
     display_test.py --client RUVO --hall STANDIN_HALL --server STANDIN_SERVER --cardres DLL
                     --out FOLDER
 
-Starts its own Xvfb, the stand-ins and the client; finds the client's window, saves screenshots
-in FOLDER, types a chat line and presses Enter, plays at the table (see play_at_table), closes
-the window and checks that the client ended and no process is left. Exits 77 (skipped) only when
-Xvfb cannot start."""
+Starts its own Xvfb, then twice the stand-ins and the client. In the plain room: sends a chat
+line, clicks and types while scoring cards fly, plays one whole deal and holds the result dialog
+against the server's deal log. In the exposure room: answers the exposure bar and plays the first
+own card, and the hall ends the client. At the end no process may be left. Screenshots (table,
+table-mid-deal, result) go to FOLDER. Exits 77 (skipped) only when Xvfb cannot start."""
 
 import argparse
 import os
@@ -14,21 +15,25 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 # The source tree stays clean of compiled modules.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import game_run  # noqa: E402
+import hold_check  # noqa: E402
+import result_check  # noqa: E402
+import table_look  # noqa: E402
+import table_play  # noqa: E402
 import xsession  # noqa: E402
 
 SKIPPED = 77
 CAPTION = "ruvo display test"
 CHAT_LINE = "hello table 42"
-# The main window's left pane (the table view) takes 13/18 of its width; the chat pane sits in
-# the right one, its one-line input at the bottom.
-TABLE_SHARE = 13 / 18
-CHAT_INPUT_FROM_BOTTOM = 12
+EXPOSURE_ROOM = 0x40  # the four special cards may be exposed
+DEAL_S = 75    # the whole deal, with the computer players' short delay
+EXPOSE_S = 30  # the exposure room's start, bar and first play
 
 
 class Failure(Exception):
@@ -40,29 +45,83 @@ def check(condition, what):
         raise Failure(what)
 
 
-def type_chat_line(screen, window):
-    """Types a line where the chat input is (the bottom of the right pane) and sends it with
-    Enter: real key events that the client must take without harm, whatever it shows."""
-    _, _, width, height = screen.geometry(window)
-    left = round(width * TABLE_SHARE)
-    screen.click(window, (left + width) // 2, height - CHAT_INPUT_FROM_BOTTOM)
-    screen.type_text(CHAT_LINE)
-    screen.key("Return")
+def center(box):
+    x, y, w, h = box
+    return x + w // 2, y + h // 2
 
 
-def play_at_table(screen, window, run, out):
-    """Everything that needs the table view and the frame's panes:
-    - the chat line typed above shows in the chat display and leaves the input empty;
-    - clicking cards of the own hand (bottom of the table view, centred) raises them, and the
-      play button (76x30 at (w/2-40, h-184) of the table view) plays them;
-    - in an exposure room (a second run), the exposure bar is answered;
-    - one whole deal is played to its result dialog, whose figures match the server's deal log;
-    - screenshots of the table mid-deal and of the result go to `out`;
-    - clicks and keys sent during a blocking request and during a card flight are handled after
-      the hold, in their order, and none of them during it.
-    Not possible yet: the client shows its main window without the table view and panes."""
-    print("display test: the table view and panes are not there yet; chat, card, deal and hold "
-          "checks wait for them")
+def send_chat_line(player, hold, chat_box):
+    """Types a line into the chat input and sends it with Enter: the chat display gains it (the
+    server shows a sender his own line himself) and the input is left empty."""
+    before = player.look().block(*chat_box)
+    player.click(hold.input_point())
+    player.screen.type_text(CHAT_LINE)
+    player.screen.key("Return")
+    player.wait(lambda p: p.block(*chat_box) != before, "the chat line in the chat display")
+    hold.wait_input(player.look, lambda b: b == hold.empty, "the input empty after Enter")
+
+
+def read_deal_line(path, timeout_s=10):
+    """The server's one line for the deal, which it writes as it settles it."""
+    until = time.monotonic() + timeout_s
+    while time.monotonic() < until:
+        if os.path.exists(path):
+            with open(path) as log:
+                lines = log.read().splitlines()
+            if lines:
+                check(len(lines) == 1, f"the server settled {len(lines)} deals, not one")
+                return result_check.parse_deal_line(lines[0])
+        time.sleep(0.05)  # the line is written before the dialog shows; this rarely runs
+    raise Failure("the server's deal log has no line for the deal")
+
+
+def seat_name(user):
+    return f"玩家{user}" if user > 0 else f"电脑{-user}"
+
+
+def play_plain_room(screen, window, out, folder):
+    """One whole deal: the chat line, the held input during a flight, the result against the
+    server's deal log, and the screenshots of the table mid-deal and of the result."""
+    table = table_look.Table.for_screen(*screen.geometry(window)[2:])
+    width, height = screen.geometry(window)[2:]
+    player = table_play.Player(screen, window, table, time.monotonic() + DEAL_S)
+    hold = hold_check.HoldCheck(screen, window, table, (width, height))
+    hold.learn(player.look)
+    send_chat_line(player, hold, (table.w + 8, height - 280, width - table.w - 40, 250))
+    player.start()
+    saved = []
+
+    def after_play(p, pic):
+        pic = hold.after_play(p, pic)
+        if not saved and len(table_look.hand_slots(pic, table)) <= 7:
+            saved.append(screen.save_png(window, os.path.join(out, "table-mid-deal.png")))
+        return pic
+
+    plays, pic = player.play_deal(after_play)
+    screen.save_png(window, os.path.join(out, "result.png"))
+    check(saved, "the deal ended before the own hand was half played")
+    check(hold.result, "no flight of scoring cards was caught with input sent during it")
+    deal = read_deal_line(os.path.join(folder, "deals.log"))
+    problems = result_check.compare(pic, table, deal, 0, [seat_name(u) for u in deal["users"]])
+    check(not problems, "the result dialog and the deal log differ: " + "; ".join(problems))
+    check(sum(deal["scores"]) == 0, f"the deal's score changes do not sum to 0: {deal}")
+    print(f"display test: {plays} own plays; input during a flight: {hold.result}")
+
+
+def play_exposure_room(screen, window):
+    """The exposure bar comes up as the deal starts; "none" puts it away and the play goes on
+    to the first own card."""
+    table = table_look.Table.for_screen(*screen.geometry(window)[2:])
+    player = table_play.Player(screen, window, table, time.monotonic() + EXPOSE_S)
+    player.start_button()
+    player.wait(lambda p: table_look.expose_bar_shown(p, table), "the exposure bar")
+    player.click(center(table.expose_none_button()))
+    player.wait(lambda p: not table_look.expose_bar_shown(p, table), "the exposure bar gone")
+    while True:
+        done, pic = player.own_turn_or_result()
+        check(not done, "the deal ended before the own first play")
+        if player.play_turn(pic) is not None:
+            return
 
 
 def close_client(screen, window, run):
@@ -75,38 +134,46 @@ def close_client(screen, window, run):
 
 
 def run_test(args, screen, folder):
-    run = None
-    try:
-        run = start_game(args, screen.display, folder)
-        window = screen.find_window(run.client_pid, CAPTION, run.client_running)
-        check(run.hall_log.wait_for(r"^gamewnd window=", 30),
-              "the client never told the hall its table window")
-        # The client asks for a maximized window; with no window manager on Xvfb, we do what
-        # one would and give it the whole screen.
-        screen.maximize(window)
-        screen.save_png(window, os.path.join(args.out, "table.png"))
-        type_chat_line(screen, window)
-        play_at_table(screen, window, run, args.out)
-        close_client(screen, window, run)
-        check(run.stop() == 0, "the stand-in server did not stop cleanly")
-    finally:
-        if run:
-            run.stop()
+    """The plain room with the whole deal, then the exposure room to the first own play."""
+    for room, options in (("plain", "0"), ("exposure", str(EXPOSURE_ROOM))):
+        run = window = None
+        sub = os.path.join(folder, room)
+        os.makedirs(sub)
+        try:
+            run = start_game(args, screen.display, sub, options)
+            window = screen.find_window(run.client_pid, CAPTION, run.client_running)
+            check(run.hall_log.wait_for(r"^gamewnd window=", 30),
+                  "the client never told the hall its table window")
+            # The client asks for a maximized window; with no window manager on Xvfb, we do
+            # what one would and give it the whole screen.
+            screen.maximize(window)
+            if room == "plain":
+                screen.save_png(window, os.path.join(args.out, "table.png"))
+                play_plain_room(screen, window, args.out, sub)
+                close_client(screen, window, run)
+            else:
+                # Mid-deal the window's close asks first; the hall ends this client instead.
+                play_exposure_room(screen, window)
+            check(run.stop() == 0, "the stand-in server did not stop cleanly")
+        except (Failure, RuntimeError):
+            # What the table showed when it went wrong, beside the run's logs.
+            if window is not None and run.client_running():
+                screen.save_png(window, os.path.join(sub, "failure.png"))
+            raise
+        finally:
+            if run:
+                run.stop()
 
 
-def start_game(args, display, folder):
-    """The stand-ins and the client; the server keeps a deal log when it can."""
+def start_game(args, display, folder, room_options):
+    """The stand-ins and the client in a room of the options; the server keeps a deal log and
+    its computer players play briskly."""
     programs = {"client": args.client, "hall": args.hall, "server": args.server,
                 "cardres": args.cardres}
-    deal_log = os.path.join(folder, "deals.log")
-    try:
-        return game_run.GameRun(programs, folder, display, CAPTION, ("--deal-log", deal_log))
-    except RuntimeError:
-        with open(os.path.join(folder, "server.err")) as err:
-            if "deal-log" not in err.read():
-                raise
-    print("display test: this server keeps no deal log yet")
-    return game_run.GameRun(programs, folder, display, CAPTION)
+    server = ("--deal-log", os.path.join(folder, "deals.log"), "--computer-delay", "150",
+              "--room-options", room_options)
+    return game_run.GameRun(programs, folder, display, CAPTION, server,
+                            ("--options", room_options))
 
 
 def main():

@@ -115,7 +115,7 @@ def lsan_options():
 class GameRun:
     """The server, the hall and the client of one test, in `folder`; `display` for the client."""
 
-    def __init__(self, programs, folder, display, caption, server_options=()):
+    def __init__(self, programs, folder, display, caption, server_options=(), hall_options=()):
         settings = os.path.join(folder, "deployment.ini")
         with open(os.open(settings, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), "w") as f:
             f.write(f"ConnectionKey={secrets.token_hex(16)}\nHallKey={secrets.token_hex(16)}\n")
@@ -142,7 +142,7 @@ class GameRun:
             self.hall = subprocess.Popen(
                 [programs["hall"], "--client", programs["client"], "--hall-dir", hall_dir,
                  "--system-dir", os.path.join(folder, "system"), "--port", listening.group(1),
-                 "--caption", caption],
+                 "--caption", caption, *hall_options],
                 env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=err)
         self.hall_log = LogReader(self.hall.stdout, os.path.join(folder, "hall.log"))
         started = self.hall_log.wait_for(r"^started pid=(\d+)$", 20)

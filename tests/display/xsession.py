@@ -105,10 +105,10 @@ class Screen:
         width, height = self._run("xdotool", "getdisplaygeometry").split()
         return 0, 0, int(width), int(height)
 
-    def click(self, window, x, y):
-        """A left click at a point of the window."""
+    def click(self, window, x, y, button=1):
+        """A click (left by default) at a point of the window."""
         self._run("xdotool", "mousemove", "--window", str(window), str(x), str(y),
-                  "click", "1")
+                  "click", str(button))
 
     def type_text(self, text):
         """Keys to the focused window, one X key event per character."""
