@@ -392,10 +392,12 @@ GameServer::Answer GameServer::Chat(const Client& client, int requestId,
     if (body.size() <= kTextAt || body[kTextAt] == 0)
         return {kRequestFailed, {}};
     const Seat& s = client.seat;
-    const std::int32_t place[4] = {s.userId, s.roomId, s.tableNo, s.chair};
     // A plain chat line is shown by its sender already; the no-echo line comes back to him too.
     const ClientId except = requestId == kChat ? s.client : 0;
-    NotifyMembers(s.tableNo, kChat, ChatNotice(place, body), except);
+    NotifyMembers(s.tableNo, kChat,
+                  ChatNotice(std::string_view(client.name, strnlen(client.name, sizeof client.name)),
+                             body),
+                  except);
     return {};
 }
 

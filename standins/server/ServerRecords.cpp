@@ -1,6 +1,9 @@
 #include "standins/server/ServerRecords.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "platform/core/Text.h"
 
 namespace srv
 {
@@ -80,17 +83,17 @@ void WritePlace(plat::ByteWriter& out, const std::int32_t place[4])
 
 } // namespace
 
-std::vector<std::uint8_t> ChatNotice(const std::int32_t place[4],
-                                     std::span<const std::uint8_t> body)
+std::vector<std::uint8_t> ChatNotice(std::string_view senderGbk, std::span<const std::uint8_t> body)
 {
+    constexpr std::size_t kNameSize = 48;
     constexpr std::size_t kSize = 128;
-    std::vector<std::uint8_t> notice;
-    plat::ByteWriter out(notice);
-    WritePlace(out, place);
-    const std::size_t from = std::min<std::size_t>(16, body.size());
-    const std::size_t n = std::min(body.size(), kSize) - from;
-    out.WriteBytes(body.subspan(from, n));
-    out.WriteZeros(kSize - notice.size());
+    std::vector<std::uint8_t> notice(kSize, 0);
+    const std::string_view name = plat::CutGbk(senderGbk, kNameSize - 1);
+    std::memcpy(notice.data(), name.data(), name.size());
+    // The text where the request had it, after its header and machine id.
+    if (body.size() > kNameSize)
+        std::memcpy(notice.data() + kNameSize, body.data() + kNameSize,
+                    std::min(body.size(), kSize) - kNameSize);
     notice[kSize - 1] = 0;
     return notice;
 }
