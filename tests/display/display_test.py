@@ -31,6 +31,8 @@ import xsession  # noqa: E402
 SKIPPED = 77
 CAPTION = "ruvo display test"
 CHAT_LINE = "hello table 42"
+# About three deals in ten give us no special card; six in a row almost never happen.
+EXPOSE_DEALS = 6
 EXPOSURE_ROOM = 0x40  # the four special cards may be exposed
 DEAL_S = 75    # the whole deal, with the computer players' short delay
 EXPOSE_S = 30  # the exposure room's start, bar and first play
@@ -110,18 +112,21 @@ def play_plain_room(screen, window, out, folder):
 
 def play_exposure_room(screen, window):
     """The exposure bar comes up as the deal starts; "none" puts it away and the play goes on
-    to the first own card."""
+    to the first own card. False when the deal gave us no special card, so no bar came."""
     table = table_look.Table.for_screen(*screen.geometry(window)[2:])
     player = table_play.Player(screen, window, table, time.monotonic() + EXPOSE_S)
     player.start_button()
-    player.wait(lambda p: table_look.expose_bar_shown(p, table), "the exposure bar")
+    pic = player.wait(lambda p: table_look.expose_bar_shown(p, table) or
+                      player.button(p) != "hidden", "the exposure bar or the own turn")
+    if not table_look.expose_bar_shown(pic, table):
+        return False
     player.click(center(table.expose_none_button()))
     player.wait(lambda p: not table_look.expose_bar_shown(p, table), "the exposure bar gone")
     while True:
         done, pic = player.own_turn_or_result()
         check(not done, "the deal ended before the own first play")
         if player.play_turn(pic) is not None:
-            return
+            return True
 
 
 def close_client(screen, window, run):
@@ -134,8 +139,10 @@ def close_client(screen, window, run):
 
 
 def run_test(args, screen, folder):
-    """The plain room with the whole deal, then the exposure room to the first own play."""
-    for room, options in (("plain", "0"), ("exposure", str(EXPOSURE_ROOM))):
+    """The plain room with the whole deal, then the exposure room to the first own play; a deal
+    without a special card in our hand shows no bar, so the exposure room deals again."""
+    rooms = [("plain", "0")] + [(f"exposure-{n}", str(EXPOSURE_ROOM)) for n in range(EXPOSE_DEALS)]
+    for room, options in rooms:
         run = window = None
         sub = os.path.join(folder, room)
         os.makedirs(sub)
@@ -153,8 +160,13 @@ def run_test(args, screen, folder):
                 close_client(screen, window, run)
             else:
                 # Mid-deal the window's close asks first; the hall ends this client instead.
-                play_exposure_room(screen, window)
+                answered = play_exposure_room(screen, window)
+                if not answered:
+                    print(f"display test: {room}: no special card in our hand, no bar")
+                    check(room != rooms[-1][0], "no deal gave us a special card to expose")
             check(run.stop() == 0, "the stand-in server did not stop cleanly")
+            if room != "plain" and answered:
+                return
         except (Failure, RuntimeError):
             # What the table showed when it went wrong, beside the run's logs.
             if window is not None and run.client_running():

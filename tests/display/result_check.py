@@ -65,7 +65,9 @@ def compare(pic, table, deal, own_chair, names):
                     continue
                 same_log = shape(deal[key][chairs[a]]) == shape(deal[key][chairs[b]])
                 same_row = abs(read[a][k] - read[b][k]) <= 1
-                if same_log != same_row:
+                # Texts of one shape end at one place; other shapes may end anywhere (the
+                # column is cut where the next begins, and "+" and "-" may be alike).
+                if same_log and not same_row:
                     problems.append(
                         f"{key} of chairs {chairs[a]} and {chairs[b]}: the log has "
                         f"{deal[key][chairs[a]]} and {deal[key][chairs[b]]}, the rows end at "

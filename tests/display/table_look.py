@@ -100,6 +100,6 @@ def result_shown(pic, table):
 
 
 def expose_bar_shown(pic, table):
-    """The bar's own margin left of its first button; the own trick is empty while it shows."""
+    """The bar's gold rim left of its first button; the own trick is empty while it shows."""
     x, y, _, _ = table.expose_none_button()
-    return pic.bright(x - 139 + 3, y + 12)
+    return pic.bright(x - 139 + 1, y + 12)
