@@ -55,6 +55,8 @@ public:
     virtual void OpenExposeBar() {}
     virtual void SetExposeButtons(int /*cards*/) {}
     virtual void SetExposePhase(bool /*on*/) {}
+    // Whether the deal's play has begun (it may, before the cards are all dealt).
+    virtual bool PlayStarted() const { return false; }
     virtual void ShowWaitOverlay() {}
     virtual void SendDealDone() {}
     virtual void DrawExposedCards() {}

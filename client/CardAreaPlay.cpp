@@ -309,7 +309,8 @@ void CCardArea::OnDealFinished()
         m_host.UpdatePlayButton();
         m_host.FlashIfInactive();
     }
-    if (exposure) {
+    // A play start that came during the deal has ended the exposure time already.
+    if (exposure && !m_host.PlayStarted()) {
         if (EnableExposeButtons()) {
             m_host.OpenExposeBar();
             EnableExposeButtons();

@@ -139,6 +139,15 @@ void CSeatPanel::StartTurnClock(const CGameState& state, int ownChair, int roomO
         m_host->StartSecondTimer();
 }
 
+void CSeatPanel::RunClock()
+{
+    m_clock.running = true;
+    m_clockVisible = true;
+    m_clock.sound = true;
+    if (m_host)
+        m_host->StartSecondTimer();
+}
+
 void CSeatPanel::SetBankerTurn(const CGameState& state, int ownChair)
 {
     const int banker = ChairToViewPos(state.GetMainChair(), ownChair);

@@ -74,6 +74,8 @@ public:
     bool IsLeading() const { return m_leading; }
     void SetLeading(bool leading) { m_leading = leading; }
     bool IsClockVisible() const { return m_clockVisible; }
+    // Runs the clock as it stands (whose turn, seconds, leading kept), shown, with its sounds.
+    void RunClock();
     bool IsAutoMode() const { return m_clock.autoMode; }
     void SetAutoMode(bool on) { m_clock.autoMode = on; }
 

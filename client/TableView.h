@@ -130,6 +130,7 @@ public:
     void OpenExposeBar() override { ShowExposeBar(); }
     void SetExposeButtons(int cards) override;
     void SetExposePhase(bool on) override { m_exposePhase = on; }
+    bool PlayStarted() const override { return m_playStarted; }
     void ShowWaitOverlay() override;
     void SendDealDone() override;
     void DrawExposedCards() override;
@@ -205,6 +206,8 @@ private:
     std::unique_ptr<plat::PngImage> m_logo;
     std::unique_ptr<CLiangPaiDlg> m_exposeBar;
     bool m_exposePhase = false;
+    // The deal's play start came; it may come while the cards are still being dealt.
+    bool m_playStarted = false;
     client::ReportThrottle m_reports;
     std::unique_ptr<CResultDlg> m_result;
     bool m_autoOverlay = false;

@@ -99,6 +99,7 @@ void CTableView::OnGameStart()
     }
     m_area->SetSeat({OwnChair(), LookingOn(), RoomOptions()});
     m_exposePhase = false;
+    m_playStarted = false;
     m_seats.ResetSeats();
     m_seats.ClearReady();
     m_area->NewDeal();
@@ -315,12 +316,16 @@ void CTableView::OnPlayStart()
         m_seats.RedrawClock(client::kCentrePos);
         m_seats.Clock().seconds = state.GetTurnSeconds();
         m_seats.Clock().turnPos = CTableBase::ChairToViewPos(state.GetCurrentChair(), OwnChair());
+        // The chair to move opens the deal's first trick, also when the cards are still being
+        // dealt and the exposure clock never started.
+        m_seats.SetLeading(true);
         m_exposePhase = false;
         if (state.GetCurrentChair() == OwnChair())
             FlashIfInactive();
     } else {
         StartTurnClock();
     }
+    m_playStarted = true;
     CloseExposeBar();
     if (m_waitOverlay) {
         m_waitOverlay = false;

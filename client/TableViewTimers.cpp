@@ -153,8 +153,16 @@ void CTableView::OnClearTrickTimer()
 
 void CTableView::StartTurnClock()
 {
-    if (m_svc)
-        m_seats.StartTurnClock(m_svc->State(), OwnChair(), RoomOptions());
+    if (!m_svc)
+        return;
+    // When the play began while the cards were still being dealt, the play start and the plays
+    // since have set whose turn it is: the deal's end only lets the clock run. Starting it over
+    // would put an exposure room back into its exposure time for good.
+    if (m_playStarted && m_area->Deal().timerId == 0 && m_seats.GetTurn() != client::kCentrePos) {
+        m_seats.RunClock();
+        return;
+    }
+    m_seats.StartTurnClock(m_svc->State(), OwnChair(), RoomOptions());
 }
 
 void CTableView::FlashIfInactive()

@@ -296,6 +296,8 @@ struct TurnTable : Table {
     void SetExposePhase(bool) override { calls.push_back("phase"); }
     void ShowWaitOverlay() override { calls.push_back("wait"); }
     void SendDealDone() override { calls.push_back("deal done"); }
+    bool PlayStarted() const override { return playStarted; }
+    bool playStarted = false;
     void DrawExposedCards() override { calls.push_back("exposed drawn"); }
     std::vector<std::string> calls;
 };
@@ -345,6 +347,14 @@ TEST_F(TurnTest, DealEndInTheExposureVariantOpensTheBarAndTellsTheServer)
     EXPECT_EQ((std::vector<std::string>{"buttons 2", "bar", "buttons 2", "phase", "wait",
                                         "deal done", "clock"}),
               table.calls);
+}
+
+TEST_F(TurnTest, APlayStartBeforeTheDealsEndOpensNoExposureTime)
+{
+    area.SetSeat({0, false, client::kRoomExposeB});
+    table.playStarted = true;
+    DealAll();
+    EXPECT_EQ((std::vector<std::string>{"clock"}), table.calls);
 }
 
 TEST_F(TurnTest, RestoreShowsTheDeckWithoutADealAndTheBarDuringExposures)
