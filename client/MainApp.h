@@ -44,9 +44,9 @@ public:
     // Muted while Silence is set; the framework's prompt sounds do not come this way.
     void PlayGameSound(int soundId, int flags) override;
 
-    // The main frame: a new empty table, maximised, whatever the command line asked.
+    // The main frame, maximised whatever the command line asked.
     virtual BOOL CreateMainWindow();
-    // The game's frame; the framework's own without one of the game's.
+    // The game's frame (CMainFrame); tests may make another.
     virtual CGameFrameWnd* MakeMainFrame();
 
     void ReadGameSettings();
