@@ -1,9 +1,7 @@
 #include "client/PlayerView.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QPalette>
-#include <QScreen>
 
 #include "client/ChatView.h"
 #include "client/ExitAnswer.h"
@@ -163,18 +161,9 @@ void CPlayerView::ShowExitRequestPopup(int userId, const char* reason)
     auto* popup = new CExitReplyPopup(Handle(), userId, reason != nullptr ? reason : "");
     popup->SetBkColour(kExitPopupColour);
     popup->SetGradientColour(kExitPopupColour);
-    const QWidget* main = window();
-    if (const CGameApp* app = GetApp(); app != nullptr && app->GetMainFrame() != nullptr)
-        main = app->GetMainFrame();
-    const QRect mainRect = main->frameGeometry();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int workBottom =
-        screen != nullptr ? screen->availableGeometry().bottom() + 1 : mainRect.bottom() + 1;
-    const int dpiX = screen != nullptr ? static_cast<int>(screen->logicalDotsPerInchX()) : 96;
-    const int dpiY = screen != nullptr ? static_cast<int>(screen->logicalDotsPerInchY()) : 96;
-    const client::CornerPopup place =
-        client::CornerPopupFor(kExitPopupWidth, kExitPopupHeight, mainRect.right() + 1,
-                               mainRect.bottom() + 1, workBottom, dpiX, dpiY);
+    const CornerFacts c = MainWindowCorner();
+    const client::CornerPopup place = client::CornerPopupFor(
+        kExitPopupWidth, kExitPopupHeight, c.right, c.bottom, c.workBottom, c.dpiX, c.dpiY);
     popup->SetSize(place.width, place.height);
     popup->SetLeft(place.left);
     popup->RaiseBottom(place.raise);

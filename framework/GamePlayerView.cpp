@@ -419,23 +419,33 @@ bool CGamePlayerView::OnCommand(int id, UINT code, LPARAM control)
     }
 }
 
+CGamePlayerView::CornerFacts CGamePlayerView::MainWindowCorner() const
+{
+    const CGameApp* app = GetApp();
+    const CGameFrameWnd* frame = app != nullptr ? app->GetMainFrame() : nullptr;
+    const QWidget* main = frame != nullptr ? static_cast<const QWidget*>(frame) : window();
+    const QRect mainRect = main->frameGeometry();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    CornerFacts c;
+    c.right = mainRect.right() + 1;
+    c.bottom = mainRect.bottom() + 1;
+    c.workBottom = screen != nullptr ? screen->availableGeometry().bottom() + 1 : c.bottom;
+    if (screen != nullptr) {
+        c.dpiX = static_cast<int>(screen->logicalDotsPerInchX());
+        c.dpiY = static_cast<int>(screen->logicalDotsPerInchY());
+    }
+    return c;
+}
+
 void CGamePlayerView::ShowLookOnRequestPopup(int requester)
 {
     PlayResSound(kLookOnSound);
     auto* popup = new CLookOnRequestDlg(Handle(), requester);
     popup->SetGradientColour(kPopupColour);
     popup->SetBkColour(kPopupColour);
-    const CGameApp* app = GetApp();
-    const CGameFrameWnd* frame = app != nullptr ? app->GetMainFrame() : nullptr;
-    const QWidget* main = frame != nullptr ? static_cast<const QWidget*>(frame) : window();
-    const QRect mainRect = main->frameGeometry();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int workBottom =
-        screen != nullptr ? screen->availableGeometry().bottom() + 1 : mainRect.bottom() + 1;
-    const int dpiX = screen != nullptr ? static_cast<int>(screen->logicalDotsPerInchX()) : 96;
-    const int dpiY = screen != nullptr ? static_cast<int>(screen->logicalDotsPerInchY()) : 96;
+    const CornerFacts c = MainWindowCorner();
     const fw::PopupPlace place =
-        fw::LookOnPopupPlace(mainRect.right() + 1, mainRect.bottom() + 1, workBottom, dpiX, dpiY);
+        fw::LookOnPopupPlace(c.right, c.bottom, c.workBottom, c.dpiX, c.dpiY);
     popup->SetPopupSize(place.width, place.height);
     popup->SetLeft(place.left);
     popup->RaiseBottom(place.raise);

@@ -82,6 +82,17 @@ public:
                        LRESULT& result) override;
 
 protected:
+    // What a popup at the main window's bottom right is placed from: the window's outer right and
+    // bottom edges, the work area's bottom and the screen's dots per inch.
+    struct CornerFacts {
+        int right = 0;
+        int bottom = 0;
+        int workBottom = 0;
+        int dpiX = 96;
+        int dpiY = 96;
+    };
+    CornerFacts MainWindowCorner() const;
+
     void OnSize(int cx, int cy) override;
     bool OnCommand(int id, UINT code, LPARAM control) override;
     // Where the views and the hall are reached; the application's by default.
