@@ -42,7 +42,8 @@ struct HallOptions {
 std::string HallCommandLineFor(const HallOptions& options);
 // The room data the hall sends for the options: room, table of four, players, title list.
 std::vector<std::uint8_t> RoomDataFor(const HallOptions& options);
-// A player record (320 bytes) as the hall describes a user; chair -1 for one who is not seated.
+// A player record (320 bytes) as the hall describes a user, from his profile
+// (standins/common/UserProfiles.h); chair -1 for one who is not seated.
 std::vector<std::uint8_t> PlayerRecordFor(int userId, int table, int chair, int lookOn);
 
 // Script commands, one a line:

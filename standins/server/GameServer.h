@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "standins/common/UserProfiles.h"
 #include "standins/server/ServerRecords.h"
 #include "standins/server/ServerTable.h"
 
@@ -24,7 +25,7 @@ struct ServerOptions {
     int tables = 16;
     int minSilver = 0;       // start checks and saves keep at least this much carried
     int maxSilver = 0;       // 0: no upper limit
-    int startSilver = 10000; // carried silver of a user the server has not seen
+    int startSilver = standin::kStartSilver; // carried silver of a user the server has not seen
     int startCoffer = 100000;
     int dailyTakeLimit = 0;             // 0: no limit
     std::optional<int> protectPassword; // set: takes need the answer to a challenge

@@ -61,7 +61,7 @@ TEST(ServerProgram, HelpPrintsTheUsageAndEnds)
     srvtest::ServerChild server(plat::Key128{}, {"--help"});
     EXPECT_EQ(server.FirstOutput(), "usage: standin-server [options]");
     EXPECT_EQ(server.Port(), 0);
-    EXPECT_EQ(server.Stop(), 0);
+    EXPECT_EQ(server.Wait(), 0);
 }
 
 TEST(ServerProgram, ListensOnLoopbackAndServesTheVersionCheck)
