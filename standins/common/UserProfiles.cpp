@@ -1,6 +1,10 @@
 #include "standins/common/UserProfiles.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <tuple>
 #include <vector>
 
@@ -22,6 +26,21 @@ constexpr std::array<const char*, 20> kTitles = {
 };
 static_assert(kTitles.size() == std::tuple_size_v<decltype(rules::kLevelThresholds)>);
 
+// Four comma-separated numbers after " key=" in a deal line.
+bool Words(const std::string& line, const char* key, std::array<std::int32_t, 4>& out)
+{
+    const std::string tag = std::string(" ") + key + "=";
+    const std::size_t at = line.find(tag);
+    if (at == std::string::npos)
+        return false;
+    std::istringstream in(line.substr(at + tag.size()));
+    for (std::size_t c = 0; c < out.size(); ++c) {
+        if (!(in >> out[c]) || (c + 1 < out.size() && in.get() != ','))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 UserProfile ProfileOf(std::int32_t userId)
@@ -36,6 +55,30 @@ UserProfile ProfileOf(std::int32_t userId)
     p.silver = kStartSilver;
     p.points = kStartPoints;
     p.netSpeed = kNetSpeed;
+    return p;
+}
+
+UserProfile SettledProfile(std::int32_t userId, int tableNo, const std::string& dealLog)
+{
+    UserProfile p = ProfileOf(userId);
+    if (dealLog.empty())
+        return p;
+    std::ifstream in(dealLog);
+    for (std::string line; std::getline(in, line);) {
+        int table = -1;
+        std::array<std::int32_t, 4> users{}, scores{}, silver{};
+        if (std::sscanf(line.c_str(), "table=%d", &table) != 1 || !Words(line, "users", users) ||
+            !Words(line, "scores", scores) || !Words(line, "silver", silver) ||
+            (userId < 0 && table != tableNo))
+            continue;
+        for (std::size_t c = 0; c < users.size(); ++c) {
+            if (users[c] != userId)
+                continue;
+            // As the server settles: silver never below nothing.
+            p.points += scores[c];
+            p.silver = std::max(0, p.silver + silver[c]);
+        }
+    }
     return p;
 }
 

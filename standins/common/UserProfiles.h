@@ -34,6 +34,12 @@ constexpr std::int32_t ComputerUserId(int chair)
 // "玩家<id>" for a person, "电脑<chair + 1>" for a computer player; the hall's portraits 0 to 7.
 UserProfile ProfileOf(std::int32_t userId);
 
+// The profile moved on by the deals the server settled, as its deal log lists them (one line a
+// deal: "table=T ... users=a,b,c,d ... scores=a,b,c,d silver=a,b,c,d", by chair): a person's
+// points and silver by every deal he played, a computer player's by those at `tableNo` (each
+// table has its own). Without a log, or for lines that do not read, the profile as it starts.
+UserProfile SettledProfile(std::int32_t userId, int tableNo, const std::string& dealLog);
+
 // The level of a score as the rules engine settles it, and the room's titles by level (GBK, at
 // most 15 bytes each), one for each of the engine's levels.
 int LevelOf(std::int32_t points);

@@ -58,10 +58,11 @@ std::string HallCommandLineFor(const HallOptions& o)
     return line;
 }
 
-std::vector<std::uint8_t> PlayerRecordFor(int userId, int table, int chair, int lookOn)
+std::vector<std::uint8_t> PlayerRecordFor(int userId, int table, int chair, int lookOn,
+                                          const std::string& dealLog)
 {
     std::vector<std::uint8_t> b(kPlayerSize, 0);
-    const UserProfile p = ProfileOf(userId);
+    const UserProfile p = SettledProfile(userId, table, dealLog);
     const int level = LevelOf(p.points);
     PutI32(b, 0, userId);
     PutI32(b, 4, p.flags);
@@ -96,11 +97,11 @@ std::vector<std::uint8_t> RoomDataFor(const HallOptions& o)
     PutI32(b, kRoomSize + 8, kSeats);
     PutI32(b, kRoomSize + 12, o.lookOn != 0 ? 1 : 0);
     for (int chair = 0; chair < kSeats; ++chair) {
-        const auto p = PlayerRecordFor(SeatedUser(o, chair), o.table, chair, 0);
+        const auto p = PlayerRecordFor(SeatedUser(o, chair), o.table, chair, 0, o.dealLog);
         b.insert(b.end(), p.begin(), p.end());
     }
     if (o.lookOn != 0) {
-        const auto p = PlayerRecordFor(o.user, o.table, o.chair, 1);
+        const auto p = PlayerRecordFor(o.user, o.table, o.chair, 1, o.dealLog);
         b.insert(b.end(), p.begin(), p.end());
     }
     std::vector<std::uint8_t> titles(kTitleListSize, 0);

@@ -3,7 +3,7 @@
 //   standin-hall --client PATH [--hall-dir DIR] [--system-dir DIR] [--script FILE] [--stdin]
 //                [--game N] [--host H] [--port N] [--room N] [--user N] [--table N] [--chair N]
 //                [--lookon N] [--caption TEXT] [--options N] [--options2 N] [--field15 N]
-//                [--player CHAIR:USER]...
+//                [--player CHAIR:USER]... [--deal-log FILE]
 //
 // Every event goes to standard output as one line. The exit status is the client's. Started with
 // no arguments (as the client starts the hall), it repeats its last run. On SIGTERM or SIGINT it
@@ -65,6 +65,7 @@ constexpr char kUsage[] =
     "                      the rest of the command line and the room's options\n"
     "  --player CHAIR:USER another person seated at the table (repeat for more); computer\n"
     "                      players sit on the other chairs\n"
+    "  --deal-log FILE     the game server's deal log: the users' figures follow its deals\n"
     "  --script FILE       hall commands to run once the room data have gone out\n"
     "  --stdin             hall commands from standard input, one a line\n"
     "  --help              print this and end\n"
@@ -122,7 +123,7 @@ bool Parse(int argc, char** argv, Arguments& a)
         int n = 0;
         const bool text = flag == "--client" || flag == "--hall-dir" || flag == "--system-dir" ||
                           flag == "--script" || flag == "--host" || flag == "--caption" ||
-                          flag == "--player";
+                          flag == "--player" || flag == "--deal-log";
         if (!text && !ToInt(value, n))
             return false;
         standin::HallOptions& h = a.hall;
@@ -134,6 +135,8 @@ bool Parse(int argc, char** argv, Arguments& a)
             a.systemDir = value;
         else if (flag == "--script")
             a.script = value;
+        else if (flag == "--deal-log")
+            a.hall.dealLog = value;
         else if (flag == "--game")
             h.gameNumber = n;
         else if (flag == "--host")

@@ -16,6 +16,7 @@
 #include "client/MainFrame.h"
 #include "client/PlayerInfoDlg.h"
 #include "client/PlayerView.h"
+#include "client/ResultDlg.h"
 #include "client/TableView.h"
 #include "controls/ChatRichEdit.h"
 #include "controls/ColumnListCtrl.h"
@@ -27,9 +28,11 @@
 #include "platform/core/Tick.h"
 #include "platform/gui/Wnd.h"
 #include "standins/common/UserProfiles.h"
+#include "standins/server/DealLog.h"
 #include "tests/e2e/E2eApp.h"
 #include "tests/framework/GameRun.h"
 #include "tests/framework/TestGameHost.h"
+#include "tests/platform/core/TempDir.h"
 #include "tests/platform/gui/GuiTestApp.h"
 
 namespace
@@ -38,7 +41,7 @@ namespace
 constexpr UINT_PTR kLookTimer = 1;
 constexpr UINT kLookMs = 20;
 // A guard: a run that has not ended by then fails and is closed.
-constexpr std::uint32_t kGuardMs = 60000;
+constexpr std::uint32_t kGuardMs = 120000;
 constexpr std::uint32_t kComputerDelayMs = 200;
 
 // Looks at the main window every few milliseconds and lets the test's step act on it; the step
@@ -261,95 +264,171 @@ struct Figures {
     int portrait = -1;
 };
 
-// At the table before the first deal, every seated user's name, level, points, silver and
-// portrait read the same in the list, its menu, his card and his seat plate, and they are those
-// of his profile: the hall's room data and the server's notices told of one player.
-TEST(PlayerFigures, TheListItsMenuTheCardAndThePlatesAgree)
+// One look at every seated user in each place: the list's row, the row's menu, the seat plate,
+// and the card the hall sends on a double click, asked for one user after another.
+class FigureLook
 {
-    plat_test::GuiApp();
-    GameRun run({}, Table(), {});
+public:
     std::map<int, Figures> list, menu, card, plates;
     std::vector<int> users;
-    std::size_t asking = 0;
-    const Ended out = RunClient(run, [&](CMainFrame& frame) {
-        CTableView* table = frame.TableViewPane();
-        CPlayerView* players = frame.PlayerViewPane();
-        CGameApp* app = CGameApp::Get();
-        if (table == nullptr || players == nullptr)
-            return false;
-        // The computers' readiness comes after every seat and score notice of the enter.
-        if (Count(ChatText(frame), "已经开始") < 3)
-            return false;
-        CColumnListCtrl& rows = *players->List();
-        const auto cell = [&](int row, const std::string& column) {
-            return plat::GbkToUtf8(rows.GetItemText(row, rows.FindColumn(column)));
-        };
-        if (users.empty()) {
-            for (int row = 0; row < rows.GetItemCount(); ++row) {
-                const int user = static_cast<int>(rows.GetItemData(row));
-                users.push_back(user);
-                list[user] = {cell(row, fw::ColumnName()), cell(row, fw::ColumnLevel()),
-                              cell(row, fw::ColumnPoints()), cell(row, fw::ColumnSilver()),
-                              app->Room().GetPlayerPortraitId(user)};
-                COwnerDrawMenu owner;
-                COwnerDrawMenu* popup = players->PrepareContextMenu(owner, row);
-                const auto item = [&](int id) {
-                    int position = -1;
-                    return popup != nullptr && popup->FindItem(id, position) != nullptr
-                               ? popup->GetItem(position)->text.toStdString()
-                               : std::string();
-                };
-                menu[user] = {list[user].name, item(CGamePlayerView::kLevelCommand),
-                              item(CGamePlayerView::kPointsCommand),
-                              item(CGamePlayerView::kSilverCommand), list[user].portrait};
-            }
-            for (int pos = 0; pos < 4; ++pos) {
-                const CSeatPanel::Seat& seat = table->SeatPanel().GetSeat(pos);
-                plates[seat.userId].name = plat::GbkToUtf8(seat.name);
-            }
-        }
-        // A double click asks the hall for the user's card, one user after another.
+
+    // Takes the list, the menus and the plates at once, then one card a call; true when done.
+    bool Step(CMainFrame& frame)
+    {
+        CPlayerView& players = *frame.PlayerViewPane();
+        CColumnListCtrl& rows = *players.List();
+        if (users.empty())
+            TakeRows(frame, rows);
         CPlayerInfoDlg* info = frame.PlayerInfo();
-        if (asking > 0 && info != nullptr && info->isVisible() &&
-            info->Player().userId == users[asking - 1]) {
+        if (m_asking > 0) {
+            if (info == nullptr || !info->isVisible() ||
+                info->Player().userId != users[m_asking - 1])
+                return false;
             const auto field = [&](int id) {
                 return qobject_cast<QLineEdit*>(plat::FindControl(info, id))->text().toStdString();
             };
-            card[users[asking - 1]] = {field(CPlayerInfoDlg::kNameId), field(1047), field(1049),
-                                       field(1044), info->Player().portraitId};
+            card[users[m_asking - 1]] = {field(CPlayerInfoDlg::kNameId), field(1047), field(1049),
+                                         field(1044), info->Player().portraitId};
             info->hide();
-        } else if (asking > 0) {
+        }
+        if (m_asking == users.size())
+            return true;
+        players.OnItemDblClick(players.FindRow(users[m_asking++]));
+        return false;
+    }
+
+    // Every place shows the figures `expected` gives for each user.
+    void Check(const std::function<standin::UserProfile(int user)>& expected)
+    {
+        ASSERT_EQ(users.size(), 4u);
+        for (const int user : users) {
+            SCOPED_TRACE(user);
+            const standin::UserProfile profile = expected(user);
+            const Figures& row = list[user];
+            EXPECT_EQ(row.name, plat::GbkToUtf8(profile.name));
+            EXPECT_EQ(row.level,
+                      plat::GbkToUtf8(standin::LevelTitle(standin::LevelOf(profile.points))));
+            EXPECT_FALSE(row.level.empty());
+            EXPECT_EQ(row.points, std::to_string(profile.points));
+            EXPECT_EQ(row.silver, std::to_string(profile.silver));
+            EXPECT_EQ(row.portrait, profile.portraitId);
+
+            EXPECT_EQ(menu[user].level, "级别：" + row.level);
+            EXPECT_EQ(menu[user].points, "积分：" + row.points + "分");
+            EXPECT_EQ(menu[user].silver, "银子：" + row.silver + "两");
+            EXPECT_EQ(card[user].name, row.name);
+            EXPECT_EQ(card[user].level, row.level);
+            EXPECT_EQ(card[user].points, row.points);
+            EXPECT_EQ(card[user].silver, row.silver + "两");
+            EXPECT_EQ(card[user].portrait, row.portrait);
+            EXPECT_EQ(plates[user].name, row.name);
+        }
+    }
+
+private:
+    void TakeRows(CMainFrame& frame, CColumnListCtrl& rows)
+    {
+        CPlayerView& players = *frame.PlayerViewPane();
+        const auto cell = [&](int row, const std::string& column) {
+            return plat::GbkToUtf8(rows.GetItemText(row, rows.FindColumn(column)));
+        };
+        for (int row = 0; row < rows.GetItemCount(); ++row) {
+            const int user = static_cast<int>(rows.GetItemData(row));
+            users.push_back(user);
+            list[user] = {cell(row, fw::ColumnName()), cell(row, fw::ColumnLevel()),
+                          cell(row, fw::ColumnPoints()), cell(row, fw::ColumnSilver()),
+                          CGameApp::Get()->Room().GetPlayerPortraitId(user)};
+            COwnerDrawMenu owner;
+            COwnerDrawMenu* popup = players.PrepareContextMenu(owner, row);
+            const auto item = [&](int id) {
+                int position = -1;
+                return popup != nullptr && popup->FindItem(id, position) != nullptr
+                           ? popup->GetItem(position)->text.toStdString()
+                           : std::string();
+            };
+            menu[user] = {list[user].name, item(CGamePlayerView::kLevelCommand),
+                          item(CGamePlayerView::kPointsCommand),
+                          item(CGamePlayerView::kSilverCommand), list[user].portrait};
+        }
+        for (int pos = 0; pos < 4; ++pos) {
+            const CSeatPanel::Seat& seat = frame.TableViewPane()->SeatPanel().GetSeat(pos);
+            plates[seat.userId].name = plat::GbkToUtf8(seat.name);
+        }
+    }
+
+    std::size_t m_asking = 0;
+};
+
+// Every seated user's name, level, points, silver and portrait read the same in the list, its
+// menu, his card and his seat plate: at the table before the first deal, where they are those of
+// his profile (the hall's room data and the server's notices told of one player), and after a
+// deal, where they are his profile moved on by what the server settled.
+TEST(PlayerFigures, TheListItsMenuTheCardAndThePlatesAgree)
+{
+    plat_test::GuiApp();
+    const TempDir logs;
+    const std::string dealLog = logs.File("deals.log");
+    srv::DealLog deals(dealLog);
+    srv::GameTableOptions table = Table();
+    table.computerDelayMs = 20; // a whole deal is played here, the own hand by the table
+    table.dealSettled = [&](const std::string& line) { deals.Write(line); };
+    standin::HallOptions hall;
+    hall.dealLog = dealLog;
+    GameRun run({}, table, hall);
+    const auto settled = [&](int user) { return standin::SettledProfile(user, 0, dealLog); };
+    FigureLook before, after;
+    enum class Stage { kBefore, kPlaying, kSettling, kAfter } stage = Stage::kBefore;
+    const Ended out = RunClient(run, [&](CMainFrame& frame) {
+        CTableView* table = frame.TableViewPane();
+        CPlayerView* players = frame.PlayerViewPane();
+        if (table == nullptr || players == nullptr)
+            return false;
+        switch (stage) {
+        case Stage::kBefore:
+            // The computers' readiness comes after every seat and score notice of the enter.
+            if (Count(ChatText(frame), "已经开始") < 3 || !before.Step(frame))
+                return false;
+            table->Button(CTableView::kIdStart)->click();
+            stage = Stage::kPlaying;
+            return false;
+        case Stage::kPlaying:
+            if (CResultDlg* result = table->ResultDlg(); result != nullptr && result->isVisible()) {
+                result->OkButton()->click();
+                stage = Stage::kSettling;
+            } else if (QPushButton* autoPlay = table->Button(CTableView::kIdAutoPlay);
+                       Showing(autoPlay) && !table->SeatPanel().IsAutoMode()) {
+                autoPlay->click();
+            }
+            return false;
+        case Stage::kSettling: {
+            // The score update has come when every row shows what the server settled.
+            CColumnListCtrl& rows = *players->List();
+            for (int row = 0; row < rows.GetItemCount(); ++row) {
+                const int user = static_cast<int>(rows.GetItemData(row));
+                if (plat::GbkToUtf8(rows.GetItemText(row, rows.FindColumn(fw::ColumnPoints()))) !=
+                    std::to_string(settled(user).points))
+                    return false;
+            }
+            stage = Stage::kAfter;
             return false;
         }
-        if (asking == users.size())
-            return true;
-        players->OnItemDblClick(players->FindRow(users[asking++]));
+        case Stage::kAfter:
+            return after.Step(frame);
+        }
         return false;
     });
     EXPECT_EQ(out.code, 0);
-    ASSERT_EQ(users.size(), 4u);
-    for (const int user : users) {
-        SCOPED_TRACE(user);
-        const standin::UserProfile profile = standin::ProfileOf(user);
-        const Figures& row = list[user];
-        EXPECT_EQ(row.name, plat::GbkToUtf8(profile.name));
-        EXPECT_EQ(row.level,
-                  plat::GbkToUtf8(standin::LevelTitle(standin::LevelOf(profile.points))));
-        EXPECT_FALSE(row.level.empty());
-        EXPECT_EQ(row.points, std::to_string(profile.points));
-        EXPECT_EQ(row.silver, std::to_string(profile.silver));
-        EXPECT_EQ(row.portrait, profile.portraitId);
-
-        EXPECT_EQ(menu[user].level, "级别：" + row.level);
-        EXPECT_EQ(menu[user].points, "积分：" + row.points + "分");
-        EXPECT_EQ(menu[user].silver, "银子：" + row.silver + "两");
-        EXPECT_EQ(card[user].name, row.name);
-        EXPECT_EQ(card[user].level, row.level);
-        EXPECT_EQ(card[user].points, row.points);
-        EXPECT_EQ(card[user].silver, row.silver + "两");
-        EXPECT_EQ(card[user].portrait, row.portrait);
-        EXPECT_EQ(plates[user].name, row.name);
+    {
+        SCOPED_TRACE("before the first deal");
+        before.Check([](int user) { return standin::ProfileOf(user); });
     }
+    SCOPED_TRACE("after a deal");
+    after.Check(settled);
+    // The deal moved someone's points.
+    bool moved = false;
+    for (const int user : after.users)
+        moved = moved || settled(user).points != standin::kStartPoints;
+    EXPECT_TRUE(moved);
 }
 
 } // namespace
