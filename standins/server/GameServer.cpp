@@ -184,14 +184,10 @@ GameServer::Answer GameServer::Handle(Client& client, int requestId,
         return Leave(client, body);
     case kAskLeave:
         return AskLeave(client);
-    case kQueryRunning: {
-        // A player the table let go leaves as from a table at rest.
-        const bool letGo = table.Game() && !client.seat.lookOn &&
-                           table.Game()->MayLeave(client.seat.chair, client.seat.userId);
-        return {table.IsRunning() && !letGo ? kGameRunning : kOk,
-                m_options.roomOptions ? Ints({*m_options.roomOptions})
-                                      : std::vector<std::uint8_t>{}};
-    }
+    case kQueryRunning:
+        return {RunningFor(client) ? kGameRunning : kOk, m_options.roomOptions
+                                                             ? Ints({*m_options.roomOptions})
+                                                             : std::vector<std::uint8_t>{}};
     case kGameSnapshot: {
         std::vector<std::uint8_t> snapshot;
         if (table.Game())
@@ -354,12 +350,19 @@ GameServer::Answer GameServer::Leave(Client& client, std::span<const std::uint8_
     return {};
 }
 
+bool GameServer::RunningFor(const Client& client) const
+{
+    const ServerTable& table = m_tables[static_cast<std::size_t>(client.seat.tableNo)];
+    // A player the table let go leaves as from a table at rest.
+    return table.IsRunning() && !(table.Game() && !client.seat.lookOn &&
+                                  table.Game()->MayLeave(client.seat.chair, client.seat.userId));
+}
+
 GameServer::Answer GameServer::AskLeave(const Client& client) const
 {
     if (client.seat.lookOn)
         return {};
-    const ServerTable& table = m_tables[static_cast<std::size_t>(client.seat.tableNo)];
-    if (table.IsRunning())
+    if (RunningFor(client))
         return {kMustPlayOn, {}};
     const std::uint32_t waitMs = static_cast<std::uint32_t>(m_options.randomSeatWaitS) * 1000;
     const std::uint32_t seatedMs = GetTickCount() - client.seatedAt;

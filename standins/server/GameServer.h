@@ -90,6 +90,8 @@ private:
     Answer Enter(Client& client, std::span<const std::uint8_t> body);
     Answer Leave(Client& client, std::span<const std::uint8_t> body);
     Answer AskLeave(const Client& client) const;
+    // A deal runs at his table that he may not leave.
+    bool RunningFor(const Client& client) const;
     Answer Ready(Client& client);
     Answer StartCheck(const Client& client) const;
     Answer Chat(const Client& client, int requestId, std::span<const std::uint8_t> body);

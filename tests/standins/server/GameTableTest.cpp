@@ -675,7 +675,9 @@ TEST_F(GameTableTest, ExitRequestsAreAnsweredAndOnceAllAgreedThePlayerMayGo)
     Tell(102, srv::kGameExitReply, srvtest::Body(40).I(16, 101).I(20, 1).b);
     ASSERT_EQ(replies().size(), 6u);
     EXPECT_EQ(Ask(101, srv::kQueryRunning, {}).number, srv::kOk);
+    EXPECT_EQ(Ask(101, srv::kAskLeave, {}).number, srv::kOk);
     EXPECT_EQ(Ask(102, srv::kQueryRunning, {}).number, srv::kGameRunning);
+    EXPECT_EQ(Ask(102, srv::kAskLeave, {}).number, srv::kMustPlayOn);
     Tell(101, srv::kLeave, srvtest::Body(96).I(0, 101).b);
     EXPECT_TRUE(table->IsRunning());
     EXPECT_TRUE(table->IsComputer(0));
