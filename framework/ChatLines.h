@@ -43,7 +43,8 @@ std::string TableChangedLine(int tableNo);
 
 // The lines of the server's bodies; nullopt where nothing is shown. Bodies are at least as long
 // as their notification's minimum; fields past the end read as zero or empty.
-std::optional<std::string> PlayerChatLine(std::span<const std::uint8_t> body);
+std::optional<std::string> PlayerChatLine(std::span<const std::uint8_t> body,
+                                          const RoomState& room);
 std::optional<std::string> ServerTextLine(std::span<const std::uint8_t> body,
                                           const RoomState& room);
 std::optional<std::string> CallLine(std::span<const std::uint8_t> body, const RoomState& room);
