@@ -137,7 +137,8 @@ std::optional<std::string> PlayerChatLine(std::span<const std::uint8_t> body, co
 
 std::optional<std::string> ServerTextLine(std::span<const std::uint8_t> body, const RoomState& room)
 {
-    const std::string text = Plain(NotifyText(body, 36, kTextMax));
+    // The server's own markup stays: the display's one bounded parser reads it.
+    const std::string text = NotifyText(body, 36, kTextMax);
     switch (I32(body, 8)) {
     case 2:
         return text;

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-// The chat pane's own lines, as ChatMarkup in GBK, and the small rules of its input. Names and
-// server texts come from outside: they lose '<' and '>' before they go into a line, so they can
-// never open a tag of their own. A player's chat text keeps its tags (faces travel that way).
+// The chat pane's own lines, as ChatMarkup in GBK, and the small rules of its input. Names come
+// from outside: they lose '<' and '>' before they go into a line, so they can never open a tag of
+// their own. A player's chat text and the server's texts keep their tags (faces travel that way).
 namespace fw
 {
 

@@ -104,8 +104,10 @@ TEST(ChatLines, ServerTextKinds)
     const auto text = [&](int user, int kind, const char* t) {
         return fw::chat::ServerTextLine(S(LayoutBytes(64).I(0, user).I(8, kind).T(36, t)), room);
     };
-    EXPECT_EQ(U(*text(0, 2, "<c=255>sys")), "c=255sys");
-    EXPECT_EQ(U(*text(5001, 8, "hello")), " 我说：hello");
+    // Server texts are markup of their own and stay as they come.
+    EXPECT_EQ(U(*text(0, 2, "<c=255>sys<>")), "<c=255>sys<>");
+    EXPECT_EQ(U(*text(5001, 8, "<z=2>hello")), " 我说：<z=2>hello");
+    EXPECT_EQ(U(*text(5003, 8, "hi")), " z=1eve说：hi");
     EXPECT_EQ(U(*text(5002, 8, "yo")), " bob说：yo");
     EXPECT_FALSE(text(7777, 8, "who"));
     EXPECT_FALSE(text(5002, 3, "other kind"));
