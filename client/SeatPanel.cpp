@@ -127,7 +127,7 @@ void CSeatPanel::SetTurn(int viewPos, int turnSeconds)
 
 void CSeatPanel::StartTurnClock(const CGameState& state, int ownChair, int roomOptions)
 {
-    m_clock.turnPos = ChairToViewPos(state.GetCurrentChair(), ownChair);
+    m_clock.turnPos = ChairToViewPos(state.GetFirstLeader(), ownChair);
     m_clock.running = true;
     m_clockVisible = true;
     m_clock.sound = true;

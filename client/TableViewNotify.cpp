@@ -315,12 +315,12 @@ void CTableView::OnPlayStart()
     if (client::IsExposureRoom(RoomOptions())) {
         m_seats.RedrawClock(client::kCentrePos);
         m_seats.Clock().seconds = state.GetTurnSeconds();
-        m_seats.Clock().turnPos = CTableBase::ChairToViewPos(state.GetCurrentChair(), OwnChair());
-        // The chair to move opens the deal's first trick, also when the cards are still being
-        // dealt and the exposure clock never started.
+        // The first leader moves, also when the cards are still being dealt and the exposure
+        // clock never started.
+        m_seats.Clock().turnPos = CTableBase::ChairToViewPos(state.GetFirstLeader(), OwnChair());
         m_seats.SetLeading(true);
         m_exposePhase = false;
-        if (state.GetCurrentChair() == OwnChair())
+        if (state.GetFirstLeader() == OwnChair())
             FlashIfInactive();
     } else {
         StartTurnClock();

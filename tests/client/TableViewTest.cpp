@@ -127,10 +127,12 @@ struct TableViewTest : testing::Test {
     }
     void Timer(UINT_PTR id) { SendMessage(rig.view->Handle(), WM_TIMER, id, 0); }
     // A deal as the server starts it, dealt to its end by the deal timer's ticks.
-    void StartDeal(std::initializer_list<int> hand)
+    void StartDeal(std::initializer_list<int> hand, int toAct = 0, int firstLeader = 0)
     {
         rules::GameStartRecord start;
         start.gameCount = 1;
+        start.currentChair = toAct;
+        start.firstLeader = firstLeader;
         start.turnSeconds = 15;
         start.levelRank = 1;
         std::copy(hand.begin(), hand.end(), start.hand);
@@ -293,6 +295,19 @@ TEST_F(ExposureRoom, BarSendsExposuresAndDeclinesAndIgnoresEnterAndEscape)
     // Nothing left to decide ends the bar.
     rig.Notify(msg::Expose::kId, ExposeNotice(kOwnChair, {38, 9}, 0, 2));
     EXPECT_EQ(rig.view->ExposeBar(), nullptr);
+}
+
+// The chair to act and the first leader of the start record differ: the play start gives the
+// turn to the first leader, and only his own client offers the lead.
+TEST_F(ExposureRoom, ThePlayStartGivesTheTurnToTheFirstLeader)
+{
+    StartDeal({49, 9, 38, 13, 14, 15, 16, 27, 28, 40, 41, 2, 3}, 1, kOwnChair);
+    ASSERT_EQ(rig.view->SeatPanel().GetTurn(), client::kCentrePos);
+    rig.Notify(msg::PlayStart::kId, {});
+    EXPECT_EQ(rig.view->SeatPanel().GetTurn(), kOwn);
+    EXPECT_TRUE(rig.view->SeatPanel().IsLeading());
+    EXPECT_EQ(rig.view->ExposeBar(), nullptr);
+    EXPECT_TRUE(rig.view->Button(CTableView::kIdPlay)->isVisible());
 }
 
 struct LookerOnExposureRoom : TableViewTest {
