@@ -2,6 +2,8 @@
 // notification, the play road's limits and the result dialog's life.
 #include "client/TableView.h"
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
 
 #include <gtest/gtest.h>
@@ -324,6 +326,26 @@ TEST_F(LookerOnExposureRoom, GetsNoBar)
     EXPECT_EQ(rig.view->ExposeBar(), nullptr);
     rig.view->SendExpose(std::vector<int>{49}, true);
     EXPECT_EQ(Count(msg::Expose::kId), 0);
+}
+
+struct LookerOn : TableViewTest {
+    LookerOn()
+        : TableViewTest(0, 1)
+    {
+    }
+};
+
+// The watched player's name goes into the chat line without the tags it may hold.
+TEST_F(LookerOn, AskingToSeeTheCardsNamesTheWatchedPlayerAsPlainText)
+{
+    std::strcpy(rig.client.host.Room().MutablePlayer(kOwnChair)->name, "a<c=255>b");
+    Area().SetHandCentred(kOwn, 2, List({0, 0}));
+    Area().SetHandFaceDown(kOwn, 1);
+    SendMessage(rig.view->Handle(), WM_COMMAND, CTableView::kIdAskSee, 0);
+    ASSERT_EQ(Count(msg::AskSeeCards::kId), 1);
+    EXPECT_NE(std::find(rig.client.events.begin(), rig.client.events.end(),
+                        "chat  <c=2906200>请求ac=255b[al]给我看牌\r\n"),
+              rig.client.events.end());
 }
 
 TEST_F(TableViewTest, OneReplacementRoundThenTheTableIsFetchedAgain)
