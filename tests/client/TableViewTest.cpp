@@ -484,4 +484,29 @@ TEST_F(TableViewTest, PlayNoticesWithChairsOrCountsOffTheTableChangeNothing)
     EXPECT_EQ(rig.view->SeatPanel().GetTurn(), 1); // chair 0 sits at the top
 }
 
+// A deal with an exposed queen and a led spade, then the next one: the result's OK resets the
+// table, so the bar offers the queen again and, exposed again, she waits again for a spade trick.
+TEST_F(ExposureRoom, TheNextDealOffersTheCardsAgainAndHoldsAnExposedCardBackAgain)
+{
+    const auto deal = [&] {
+        StartDeal({49, 9, 38, 13, 14, 15, 16, 27, 28, 40, 41, 44, 45});
+        ASSERT_NE(rig.view->ExposeBar(), nullptr);
+        EXPECT_EQ(rig.view->ExposeBar()->EnabledCards(), 0b1011);
+        rig.Notify(msg::Expose::kId, ExposeNotice(kOwnChair, {49}, 1, 1));
+        EXPECT_EQ(Area().Marks().table[kOwnChair][0], 2);
+        Area().SelectCards(kOwn, List({49}));
+        EXPECT_TRUE(Area().CheckSelection(kOwn, 1).refused); // no spade trick yet
+    };
+    deal();
+    Area().Marks().suitsLed[3] = 1; // a spade trick was played out
+    Area().SelectCards(kOwn, List({49}));
+    EXPECT_FALSE(Area().CheckSelection(kOwn, 1).refused);
+    rig.Notify(msg::GameResult::kId, ResultBody(0, -1));
+    ASSERT_NE(rig.view->ResultDlg(), nullptr);
+    clienttest::MouseClick(rig.view->ResultDlg()->OkButton(),
+                           rig.view->ResultDlg()->OkButton()->rect().center());
+    EXPECT_EQ(Area().Marks().suitsLed, (std::array<int, 4>{}));
+    deal();
+}
+
 } // namespace
