@@ -145,10 +145,15 @@ void CTableView::OnClearTrickTimer()
     if (!OwnHandHasCards() || !m_area->IsTrickComplete())
         return;
     PlayGameSound(kSoundTrickCleared, CMainApp::kSoundBackground);
+    ClearFinishedTrick();
+    ShowPlayButton(true);
+}
+
+void CTableView::ClearFinishedTrick()
+{
     m_area->ClearOtherPlayedAreas(kOwn);
     m_area->RepaintPlayedArea(kOwn);
     m_area->ClearPlayedCards(kOwn);
-    ShowPlayButton(true);
 }
 
 void CTableView::StartTurnClock()
@@ -180,6 +185,9 @@ bool CTableView::IsPlayAllowed()
 void CTableView::ShowPlayButton(bool show)
 {
     QPushButton* play = m_controls[client::kCtlPlay];
+    // The button stands where the own played cards lie: a finished trick goes first.
+    if (show && m_area->CountPlayedCards(kOwn) > 0 && m_area->IsTrickComplete())
+        ClearFinishedTrick();
     const bool resultShown = m_result && m_result->isVisible();
     const client::ButtonState s =
         client::PlayButtonState(LookingOn(), show, resultShown, show && IsPlayAllowed());
@@ -207,6 +215,7 @@ void CTableView::ShowBuryButton(bool show)
 void CTableView::ResetTable()
 {
     StopSecondTimer();
+    m_seats.HideClock();
     KillPlayTimers();
     ShowPlayButton(false);
     ShowBuryButton(false);

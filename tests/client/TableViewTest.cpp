@@ -448,3 +448,49 @@ TEST_F(TableViewTest, PlayNoticesWithChairsOrCountsOffTheTableChangeNothing)
 }
 
 } // namespace
+
+TEST_F(TableViewTest, ResultHidesTheStoppedClockAndReadyMarksTakeTheLastTrickAway)
+{
+    Deal({13}, 0, false);
+    for (int v = 0; v <= kOwn; ++v)
+        Area().SetPlayedCards(v, 1, List({20 + v}));
+    rig.Notify(msg::GameResult::kId, ResultBody(0x21, 9));
+    EXPECT_FALSE(rig.view->SeatPanel().IsClockVisible());
+    // The left seat gets ready: its card goes, the others stay.
+    std::vector<std::uint8_t> ready(msg::Place::kSize, 0);
+    ready[msg::Place::kChair] = static_cast<std::uint8_t>(CTableBase::ViewPosToChair(0, 2));
+    rig.view->OnPlayerReady(ready);
+    EXPECT_TRUE(rig.view->SeatPanel().IsReady(0));
+    EXPECT_EQ(Area().CountPlayedCards(0), 0);
+    EXPECT_EQ(Area().CountPlayedCards(1), 1);
+}
+
+TEST_F(TableViewTest, PlayButtonComesOnlyOnceTheFinishedTrickIsOffTheTable)
+{
+    Deal({13, 14});
+    for (int v = 0; v <= kOwn; ++v)
+        Area().SetPlayedCards(v, 1, List({20 + v}));
+    rig.view->ShowPlayButton(true);
+    EXPECT_TRUE(rig.view->Button(CTableView::kIdPlay)->isVisible());
+    for (int v = 0; v <= kOwn; ++v)
+        EXPECT_EQ(Area().CountPlayedCards(v), 0) << v;
+    // A trick still being played stays.
+    Area().SetPlayedCards(0, 1, List({30}));
+    rig.view->ShowPlayButton(true);
+    EXPECT_EQ(Area().CountPlayedCards(0), 1);
+}
+
+TEST_F(TableViewTest, PlatesFollowWhoeverSitsOnTheChair)
+{
+    fw::RoomState& room = rig.client.host.Room();
+    const int chair = CTableBase::ViewPosToChair(0, room.GetMyChair());
+    fw::PlayerRecord& record = *room.MutablePlayer(chair);
+    record.userId = -2;
+    record.chair = chair;
+    std::snprintf(record.name, sizeof record.name, "%s", "cpu two");
+    rig.view->OnPlayerSeated(record);
+    EXPECT_EQ(rig.view->SeatPanel().GetSeatName(0), "cpu two");
+    rig.view->OnPlayerLeft(record);
+    EXPECT_EQ(rig.view->SeatPanel().GetSeatName(0), "");
+    EXPECT_EQ(rig.view->SeatPanel().GetSeat(0).userId, 0);
+}
