@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QPushButton>
 
 #include "client/GameSender.h"
@@ -97,6 +99,12 @@ void CTableView::AutoPlay()
         return;
     case client::AutoAction::kPlayOwn:
         break;
+    }
+    // A play start may come while the cards are still being dealt: the hand is not whole yet.
+    // The clock keeps its last second, so the next tick after the deal plays.
+    if (m_area->Deal().timerId != 0) {
+        m_seats.Clock().seconds = std::max(m_seats.Clock().seconds, 1);
+        return;
     }
     m_area->SelectNone(kOwn);
     if (!m_seats.IsLeading()) {
