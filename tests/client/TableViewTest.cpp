@@ -510,3 +510,87 @@ TEST_F(ExposureRoom, TheNextDealOffersTheCardsAgainAndHoldsAnExposedCardBackAgai
 }
 
 } // namespace
+
+TEST_F(TableViewTest, ResultHidesTheStoppedClockAndReadyMarksTakeTheLastTrickAway)
+{
+    Deal({13}, 0, false);
+    for (int v = 0; v <= kOwn; ++v)
+        Area().SetPlayedCards(v, 1, List({20 + v}));
+    rig.Notify(msg::GameResult::kId, ResultBody(0x21, 9));
+    EXPECT_FALSE(rig.view->SeatPanel().IsClockVisible());
+    // The left seat gets ready: its card goes, the others stay.
+    std::vector<std::uint8_t> ready(msg::Place::kSize, 0);
+    ready[msg::Place::kChair] = static_cast<std::uint8_t>(CTableBase::ViewPosToChair(0, 2));
+    rig.view->OnPlayerReady(ready);
+    EXPECT_TRUE(rig.view->SeatPanel().IsReady(0));
+    EXPECT_EQ(Area().CountPlayedCards(0), 0);
+    EXPECT_EQ(Area().CountPlayedCards(1), 1);
+}
+
+TEST_F(TableViewTest, PlayButtonComesOnlyOnceTheFinishedTrickIsOffTheTable)
+{
+    Deal({13, 14});
+    for (int v = 0; v <= kOwn; ++v)
+        Area().SetPlayedCards(v, 1, List({20 + v}));
+    rig.view->ShowPlayButton(true);
+    EXPECT_TRUE(rig.view->Button(CTableView::kIdPlay)->isVisible());
+    for (int v = 0; v <= kOwn; ++v)
+        EXPECT_EQ(Area().CountPlayedCards(v), 0) << v;
+    // A trick still being played stays.
+    Area().SetPlayedCards(0, 1, List({30}));
+    rig.view->ShowPlayButton(true);
+    EXPECT_EQ(Area().CountPlayedCards(0), 1);
+}
+
+TEST_F(TableViewTest, PlatesFollowWhoeverSitsOnTheChair)
+{
+    fw::RoomState& room = rig.client.host.Room();
+    const int chair = CTableBase::ViewPosToChair(0, room.GetMyChair());
+    fw::PlayerRecord& record = *room.MutablePlayer(chair);
+    record.userId = -2;
+    record.chair = chair;
+    std::snprintf(record.name, sizeof record.name, "%s", "cpu two");
+    rig.view->OnPlayerSeated(record);
+    EXPECT_EQ(rig.view->SeatPanel().GetSeatName(0), "cpu two");
+    rig.view->OnPlayerLeft(record);
+    EXPECT_EQ(rig.view->SeatPanel().GetSeatName(0), "");
+    EXPECT_EQ(rig.view->SeatPanel().GetSeat(0).userId, 0);
+}
+
+TEST_F(TableViewTest, AutoModeTakenWhileTheCardsGoOutKeepsItsBannerAndWaitsForTheWholeHand)
+{
+    rules::GameStartRecord start;
+    start.gameCount = 1;
+    start.turnSeconds = 15;
+    start.levelRank = 1;
+    start.currentChair = start.firstLeader = rig.client.host.Room().GetMyChair();
+    const int hand[13] = {13, 14, 15, 16, 17, 18, 19, 20, 22, 23, 24, 25, 27};
+    std::copy(std::begin(hand), std::end(hand), start.hand);
+    rig.Click(CTableView::kIdStart);
+    rig.Notify(msg::GameStart::kId, start.Write());
+    for (int i = 0; i < 5; ++i)
+        Timer(CCardArea::kDealTimer);
+    ASSERT_NE(Area().Deal().timerId, 0);
+    rig.Click(CTableView::kIdAutoPlay);
+    ASSERT_TRUE(rig.view->IsAutoOverlayShown());
+    const RECT banner = client::AutoBannerRect(TableRig::kW, TableRig::kH);
+    const QPoint inside(banner.left + 125, banner.top + 17); // under the deck's piles
+    const QColor shown = rig.view->BackBuffer().pixelColor(inside);
+    // The own turn's clock runs out while the cards still go out: nothing is played yet.
+    rig.view->SeatPanel().SetTurn(kOwn, 15);
+    rig.view->SeatPanel().SetLeading(true);
+    rig.view->SeatPanel().Clock().running = true;
+    rig.view->StartSecondTimer();
+    RunOutClock();
+    EXPECT_EQ(Count(msg::PlayCards::kId), 0);
+    for (int i = 0; i < 60 && Area().Deal().timerId != 0; ++i)
+        Timer(CCardArea::kDealTimer);
+    ASSERT_EQ(Area().Deal().timerId, 0);
+    EXPECT_EQ(rig.view->BackBuffer().pixelColor(inside), shown);
+    // Auto mode plays the two of clubs from the whole hand once the restarted clock has run
+    // its first seconds.
+    for (int i = 0; i < 5 && Count(msg::PlayCards::kId) == 0; ++i)
+        Timer(CGameTableView::kClockTimer);
+    ASSERT_EQ(Count(msg::PlayCards::kId), 1);
+    EXPECT_EQ(sender.PlayedCards(0), std::vector<int>{13});
+}
