@@ -36,6 +36,10 @@ struct Free {
 };
 
 struct Fixture {
+    explicit Fixture(std::size_t n = 0)
+        : size(n)
+    {
+    }
     std::size_t size = 0;
     std::vector<Int> ints;
     std::vector<Text> texts;
@@ -53,6 +57,13 @@ struct Fixture {
             ints.push_back({at, v});
             at += 4;
         }
+        return *this;
+    }
+    // `n` ints of one value.
+    Fixture& Rep(std::size_t at, int n, std::int32_t value)
+    {
+        for (int i = 0; i < n; ++i)
+            ints.push_back({at + 4 * static_cast<std::size_t>(i), value});
         return *this;
     }
     Fixture& T(std::size_t at, std::size_t width, std::string utf8)
@@ -102,9 +113,18 @@ inline std::string TextIn(std::span<const std::uint8_t> b, std::size_t at, std::
 }
 
 // Holds a body made elsewhere against the fixture: its size, every int and text, and zero in
-// every byte no entry names.
-inline void ExpectLayout(std::span<const std::uint8_t> body, const Fixture& f)
+// every byte no entry names. A layout that fixes no size (`atLeast`) may run longer, in zeros.
+inline void ExpectLayout(std::span<const std::uint8_t> body, const Fixture& f, bool atLeast = false)
 {
+    if (atLeast) {
+        ASSERT_GE(body.size(), f.size);
+        for (std::size_t k = f.size; k < body.size(); ++k)
+            if (body[k] != 0) {
+                ADD_FAILURE() << "byte +" << k << " is " << int(body[k]) << ", past the layout";
+                return;
+            }
+        body = body.first(f.size);
+    }
     ASSERT_EQ(body.size(), f.size);
     std::vector<bool> named(f.size, false);
     for (const Int& i : f.ints) {
