@@ -7,6 +7,7 @@
 
 #include "framework/ChatLines.h"
 #include "framework/GameNotify.h"
+#include "framework/PlayerListLogic.h"
 #include "platform/gui/Blit.h"
 #include "tests/framework/RecordingNotifyHost.h"
 #include "tests/protocol/Layout.h"
@@ -355,4 +356,32 @@ TEST_F(FrameworkNotices, FinalResultWithoutABarIsAllAddress)
         ElementsAre(
             "app.CloseConnection",
             "app.Message  [查看成绩/退出] 60s style 65 +0,0 url http://hall.example/r sign 1"));
+}
+
+// What the player list takes of a deal's result and of a coffer transfer.
+TEST_F(FrameworkNotices, PlayerListTakesTheSeatedFiguresFromTheResult)
+{
+    // GameResultRecord: +8 chair count, +160 scores before, +192 silver before, +288 score
+    // changes, +320 silver changes, +384 level indexes, +416 level titles of 16 bytes.
+    Fixture result{1028};
+    result.I(8, 4).Is(160, {100, 200, 300, 400}).Is(192, {1000, 2000, 3000, 4000});
+    result.Is(288, {-5, 6, 7, -8}).Is(320, {-50, 60, 70, -80}).Is(384, {1, 2, 3, 4});
+    result.T(416, 16, "新手").T(416 + 16, 16, "高手").T(416 + 32, 16, "大师");
+    const std::vector<int> users = fw::ApplySeatedResult(host.room, result.Bytes());
+    EXPECT_EQ(users, (std::vector<int>{5002, 5003, 5001}));
+    const fw::PlayerRecord* bob = host.room.Player(0);
+    EXPECT_EQ(bob->points, 95);
+    EXPECT_EQ(bob->silver, 950);
+    EXPECT_EQ(bob->titleIndex, 1);
+    EXPECT_EQ(plat::GbkToUtf8(bob->titleText), "新手");
+    const fw::PlayerRecord* me = host.room.Player(2);
+    EXPECT_EQ(me->points, 307);
+    EXPECT_EQ(me->silver, 3070);
+    EXPECT_EQ(me->titleIndex, 3);
+    EXPECT_EQ(plat::GbkToUtf8(me->titleText), "大师");
+
+    // 211420: +0 user, +4 chair, +16 silver now carried.
+    EXPECT_EQ(fw::ApplyCofferSilver(host.room, Fixture{24}.Is(0, {5003, 1, 2, 10, 777, 0}).Bytes()),
+              5003);
+    EXPECT_EQ(host.room.Player(1)->silver, 777);
 }

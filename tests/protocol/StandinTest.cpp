@@ -383,3 +383,66 @@ TEST_F(Standin, BeatenThrowIsShownInThePlayLayout)
     proto::ExpectLayout(Last(101, 221175),
                         Fixture{92}.Is(0, {102, 1}).F(8, 72).Is(80, {2, 11, 10}));
 }
+
+TEST_F(Standin, RepliesMatchTheirLayouts)
+{
+    srv::ServerOptions options;
+    options.tables = 1;
+    options.minSilver = 20000;
+    options.dailyTakeLimit = 1000;
+    options.protectPassword = 4321;
+    options.roomOptions = 0x40;
+    options.randomSeatWaitS = 30;
+    server = std::make_unique<srv::GameServer>(std::move(options), outbox);
+    ASSERT_EQ(EnterAs(101, 0, "甲").number, 200500);
+
+    // 201001: a 28-byte record, int 0 the major and int 1 the minor version.
+    const Sent version = Ask(101, 201001, {});
+    proto::ExpectLayout(version.body, Fixture{28}.Is(0, {4, 1}).F(8, 20));
+
+    // 201130: the first int is the room's options.
+    proto::ExpectLayout(Ask(101, 201130, Head(101, 0, 32).Bytes()).body, Fixture{4}.I(0, 0x40),
+                        true);
+
+    // 201125 while the random seat holds: 210085 with the seconds still to wait in int 0.
+    const Fixture leave = Fixture{96}.Is(0, {101, 3001, 0, 0, 0, 0, 0, 101}).T(32, 32, kMachine);
+    const Sent wait = Ask(101, 201125, leave.Bytes());
+    ASSERT_EQ(wait.number, 210085);
+    EXPECT_GT(IntIn(wait.body, 0), 0);
+    EXPECT_LE(IntIn(wait.body, 0), 30);
+
+    // 201161 below the room's minimum: 210090 with +8 the silver carried and +12 the minimum.
+    const Sent low = Ask(101, 201161, Head(101, 0, 32).Bytes());
+    ASSERT_EQ(low.number, 210090);
+    proto::ExpectLayout(low.body, Fixture{16}.F(0, 8).Is(8, {10000, 20000}), true);
+
+    // 200040: int 1 the coffer's balance; 32 bytes are read.
+    const Fixture query = Fixture{76}.Is(0, {101, 77, 0}).T(12, 32, kMachine);
+    const Sent coffer = Ask(101, 200040, query.Bytes());
+    ASSERT_EQ(coffer.number, 10);
+    proto::ExpectLayout(coffer.body, Fixture{32}.F(0, 4).I(4, 100000).F(8, 24), true);
+
+    // 200043: int 0 the user id, int 1 the eight-digit challenge; 24 bytes are read.
+    const Sent challenge = Ask(101, 200043, query.Bytes());
+    ASSERT_EQ(challenge.number, 10);
+    proto::ExpectLayout(challenge.body, Fixture{24}.I(0, 101).F(4, 4), true);
+    const int c = IntIn(challenge.body, 4);
+    EXPECT_TRUE(c >= 10000000 && c <= 99999999) << c;
+
+    // 200041 beyond the daily limit: 60086 with {used today, the limit}.
+    const Sent take = Ask(101, 200041,
+                          Fixture{112}
+                              .Is(0, {101, 77, 3001, 0, 0, 5000, srv::ProtectAnswer(c, 4321)})
+                              .T(48, 32, kMachine)
+                              .I(80, 10000)
+                              .Bytes());
+    ASSERT_EQ(take.number, 60086);
+    proto::ExpectLayout(take.body, Fixture{8}.Is(0, {0, 1000}), true);
+
+    // 200042 that would go below the room's minimum: 211424 with the minimum in int 0.
+    const Sent save = Ask(
+        101, 200042,
+        Fixture{112}.Is(0, {101, 77, 3001, 0, 0, 500, 0}).T(48, 32, kMachine).I(80, 10000).Bytes());
+    ASSERT_EQ(save.number, 211424);
+    proto::ExpectLayout(save.body, Fixture{4}.I(0, 20000), true);
+}
