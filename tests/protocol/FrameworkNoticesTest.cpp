@@ -209,15 +209,7 @@ TEST_F(FrameworkNotices, RandomSeatAndTableChangeRebuildTheSeats)
     // 211028: +4 table, +8 count, +12 the ids in list order, +64 the wire players, then the hook's.
     Fixture seat{64 + 2 * 136 + 8};
     seat.I(4, 9).I(8, 2).Is(12, {6001, 5001});
-    for (const auto& [i, user] : {std::pair{0, 6001}, std::pair{1, 5001}}) {
-        Fixture w = WirePlayer(user, 9, i, user == 5001 ? "me" : "伊娃");
-        for (proto::Int& v : w.ints)
-            v.at += 64 + 136 * i;
-        for (proto::Text& t : w.texts)
-            t.at += 64 + 136 * i;
-        seat.ints.insert(seat.ints.end(), w.ints.begin(), w.ints.end());
-        seat.texts.insert(seat.texts.end(), w.texts.begin(), w.texts.end());
-    }
+    seat.At(64, WirePlayer(6001, 9, 0, "伊娃")).At(64 + 136, WirePlayer(5001, 9, 1, "me"));
     Notify(211028, seat);
     EXPECT_THAT(host.log, ElementsAre("app.RandomSeat", "app.SeatedPortraits", "chat.RandomSeated",
                                       "players.RandomSeated", "table.RandomSeated"));
@@ -231,15 +223,7 @@ TEST_F(FrameworkNotices, RandomSeatAndTableChangeRebuildTheSeats)
     host.log.clear();
     Fixture change{68 + 2 * 136};
     change.I(8, 7).I(12, 3).I(16, 2);
-    for (const auto& [i, user, chair] : {std::tuple{0, 5001, 3}, std::tuple{1, 6003, 1}}) {
-        Fixture w = WirePlayer(user, 7, chair, user == 5001 ? "me" : "伊娃");
-        for (proto::Int& v : w.ints)
-            v.at += 68 + 136 * i;
-        for (proto::Text& t : w.texts)
-            t.at += 68 + 136 * i;
-        change.ints.insert(change.ints.end(), w.ints.begin(), w.ints.end());
-        change.texts.insert(change.texts.end(), w.texts.begin(), w.texts.end());
-    }
+    change.At(68, WirePlayer(5001, 7, 3, "me")).At(68 + 136, WirePlayer(6003, 7, 1, "伊娃"));
     Notify(211700, change);
     EXPECT_THAT(host.log,
                 ElementsAre("app.TableChange", "app.SeatedPortraits", "chat.TableChanged 340",

@@ -77,6 +77,18 @@ struct Fixture {
         return *this;
     }
 
+    // Another fixture's fields, moved to `at` (a record inside this body).
+    Fixture& At(std::size_t at, const Fixture& part)
+    {
+        for (Int i : part.ints)
+            ints.push_back({i.at + at, i.value});
+        for (Text t : part.texts)
+            texts.push_back({t.at + at, t.width, t.utf8});
+        for (Free r : part.free)
+            free.push_back({r.at + at, r.width});
+        return *this;
+    }
+
     std::vector<std::uint8_t> Bytes() const
     {
         std::vector<std::uint8_t> b(size, 0);

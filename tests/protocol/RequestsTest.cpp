@@ -30,19 +30,6 @@ Fixture Own(std::size_t size)
     return f;
 }
 
-class Requests : public testing::Test
-{
-protected:
-    Requests()
-    {
-        sender.SetApp(&host);
-        sender.SetGameState(&state);
-    }
-    TestGameHost host;
-    CGameState state;
-    Sender sender;
-};
-
 struct Case {
     const char* name;
     std::function<void(Sender&)> send;
@@ -51,14 +38,33 @@ struct Case {
     int wait;
 };
 
-void ExpectSent(const Sender& sender, const Case& c)
+class Requests : public testing::Test
 {
-    ASSERT_FALSE(sender.sent.empty());
-    const auto& s = sender.sent.back();
-    EXPECT_EQ(s.type, c.type);
-    EXPECT_EQ(s.wait, c.wait);
-    EXPECT_EQ(s.body, c.body.Bytes());
-}
+protected:
+    Requests()
+    {
+        sender.SetApp(&host);
+        sender.SetGameState(&state);
+    }
+    // Each case sends once; what went out is its layout byte for byte.
+    template <std::size_t N> void Run(const Case (&cases)[N])
+    {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            sender.answer = GameReply{0, {}};
+            c.send(sender);
+            ASSERT_FALSE(sender.sent.empty());
+            const auto& s = sender.sent.back();
+            EXPECT_EQ(s.type, c.type);
+            EXPECT_EQ(s.wait, c.wait);
+            EXPECT_EQ(s.body, c.body.Bytes());
+        }
+    }
+
+    TestGameHost host;
+    CGameState state;
+    Sender sender;
+};
 
 } // namespace
 
@@ -119,12 +125,7 @@ TEST_F(Requests, FrameworkRequestsAreLaidOutByteForByte)
          },
          201020, Fixture{16}.Is(0, {5001, 60000, 60000, 0}), 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        sender.answer = GameReply{0, {}};
-        c.send(sender);
-        ExpectSent(sender, c);
-    }
+    Run(cases);
 }
 
 TEST_F(Requests, RandomSeatEnterCarriesTheOwnWirePlayer)
@@ -196,12 +197,7 @@ TEST_F(Requests, GameRequestsAreLaidOutByteForByte)
         {"221080 time-out report", [&](Sender& s) { s.SendTimeoutReport(0); }, 221080,
          Fixture{104}.Is(0, {5002, 3001, 5, 0, 0, 5, 2, 5001}).T(32, 32, kMachine), 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        sender.answer = GameReply{0, {}};
-        c.send(sender);
-        ExpectSent(sender, c);
-    }
+    Run(cases);
 }
 
 TEST_F(Requests, PlayRequestIsTheHeadAndItsCards)
