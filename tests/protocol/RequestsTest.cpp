@@ -128,6 +128,20 @@ TEST_F(Requests, FrameworkRequestsAreLaidOutByteForByte)
     Run(cases);
 }
 
+TEST(RequestsOfARoom, StartCheckOfTheSecondKindIsTheHeaderOnly)
+{
+    // Room options 2 with bits 1 and 7: the second start check is sent.
+    TestGameHost host(0x2 | 0x80);
+    Sender sender;
+    sender.SetApp(&host);
+    std::string error;
+    sender.Send201302(error);
+    ASSERT_EQ(sender.sent.size(), 1u);
+    EXPECT_EQ(sender.sent[0].type, 201302);
+    EXPECT_EQ(sender.sent[0].wait, 1);
+    EXPECT_EQ(sender.sent[0].body, Own(32).Bytes());
+}
+
 TEST_F(Requests, RandomSeatEnterCarriesTheOwnWirePlayer)
 {
     host.Room().MutablePlayer(TestGameHost::kChair)->tableNo = 5;
@@ -262,6 +276,37 @@ TEST_F(Requests, RepliesAreReadWhereTheirLayoutsPutThem)
     sender.answer = GameReply{60086, Fixture{8}.Is(0, {900, 1000}).Bytes()};
     EXPECT_FALSE(sender.TakeSilver(error, 400, 1));
     EXPECT_NE(error.find("今天您最多还可以划入100两"), std::string::npos) << error;
+
+    // 200043: 24 bytes, int 0 the user id and int 1 the challenge.
+    const Fixture challenge = Fixture{24}.Is(0, {5001, 12345678});
+    std::array<std::uint8_t, 24> asked{};
+    int code = 0;
+    sender.answer = GameReply{10, challenge.Bytes()};
+    EXPECT_TRUE(sender.QueryProtection(error, asked, code));
+    proto::ExpectLayout(asked, challenge);
+    // 201140 through the framework: the data are the game's record.
+    sender.answer = GameReply{10, Fixture{756}.Is(0, {6, 0, 2}).Bytes()};
+    EXPECT_TRUE(sender.FetchGameData());
+    EXPECT_EQ(proto::IntIn(host.gameData, 0), 6);
+    EXPECT_EQ(proto::IntIn(host.gameData, 8), 2);
+    // Save and take codes whose reply int 0 goes into the text.
+    struct Coded {
+        int code;
+        bool take;
+        const char* text;
+    };
+    const Coded coded[] = {
+        {60070, false, "请您至少玩 9 局才能转出。"},
+        {60071, false, "请您至少玩 9 分钟才能转出。"},
+        {211424, false, "低于房间最低银子限制【9两】。"},
+        {211425, true, "高于房间最高银子限制【9两】。"},
+    };
+    for (const Coded& c : coded) {
+        SCOPED_TRACE(c.code);
+        sender.answer = GameReply{c.code, Fixture{4}.I(0, 9).Bytes()};
+        EXPECT_FALSE(c.take ? sender.TakeSilver(error, 10, 1) : sender.SaveSilver(error, 10));
+        EXPECT_NE(error.find(c.text), std::string::npos) << error;
+    }
 
     // 221080 with 221100: {header, +16 count, +20 the cards}.
     std::array<std::int32_t, 13> cards;

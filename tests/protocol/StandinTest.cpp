@@ -162,6 +162,26 @@ TEST_F(Standin, SeatingChatCallReadyCofferAndLeavingMatchTheirLayouts)
     proto::ExpectLayout(Last(101, 211010), Fixture{32}.I(0, 102).I(4, 1).I(28, 0));
 }
 
+TEST_F(Standin, ComputerPlayersAreSeatedInTheWireLayout)
+{
+    Open(0, true);
+    ASSERT_EQ(EnterAs(101, 2, "甲").number, 200500);
+    const auto seated = Notices(101, 211011);
+    ASSERT_EQ(seated.size(), 3u);
+    for (const Sent& s : seated) {
+        const int chair = IntIn(s.body, 16);
+        SCOPED_TRACE(chair);
+        ASSERT_TRUE(chair >= 0 && chair < 4 && chair != 2);
+        // The server's own figures and texts; the fields it does not keep are zero.
+        Fixture f{136};
+        f.I(0, table->ComputerAt(chair)).F(4, 4).I(12, 0).I(16, chair).F(24, 4).F(36, 52);
+        f.F(84, 12).F(100, 12);
+        proto::ExpectLayout(s.body, f);
+        EXPECT_FALSE(proto::TextIn(s.body, 36, 32).empty());
+        EXPECT_NE(table->ComputerAt(chair), 0);
+    }
+}
+
 TEST_F(Standin, ChatNoticeCarriesTheSendersUserIdAtZero)
 {
     GTEST_SKIP() << "mended on branch proto";
@@ -232,10 +252,9 @@ TEST_F(Standin, DealNoticesMatchTheirLayouts)
     Tell(101, 400007, Head(101, 0, 40).Is(16, {102, 0}).Bytes());
     proto::ExpectLayout(Last(102, 400007), Head(101, 0, 40).Is(16, {102, 0}));
 
-    // 201140: the 756-byte snapshot of chair 0 before the first play.
-    const Sent snap = Ask(101, 201140, Head(101, 0, 32).Bytes());
-    ASSERT_EQ(snap.number, 10);
-    {
+    // 201140: the 756-byte snapshot of chair 0 before the first play; the same record comes
+    // with the enter reply of a player who dropped and enters again.
+    const auto expectSnapshot = [&](const std::vector<std::uint8_t>& body, int chair) {
         const int leader = table->Rules().GetCurrentChair();
         Fixture f{756};
         f.I(0, 1).F(4, 16).I(20, leader).F(24, 8).I(32, leader).I(36, -1).F(40, 4);
@@ -243,11 +262,18 @@ TEST_F(Standin, DealNoticesMatchTheirLayouts)
         f.F(84, 32).Rep(116, 4 * 13, -1).Rep(324, 4 * 16, -1).Rep(580, 4, 0).Rep(596, 4, 0);
         f.Rep(612, 4, 13).F(628, 52).F(680, 32).Is(712, {0, -1, -1}).Rep(724, 4, 0);
         f.Is(740, {0, 1, 0, 0});
-        proto::ExpectLayout(snap.body, f);
-        const std::vector<int> own = CardsIn(snap.body, 628, 13);
+        proto::ExpectLayout(body, f);
+        const std::vector<int> own = CardsIn(body, 628, 13);
         EXPECT_EQ(std::multiset<int>(own.begin(), own.end()),
-                  std::multiset<int>(hands[0].begin(), hands[0].end()));
-    }
+                  std::multiset<int>(hands[chair].begin(), hands[chair].end()));
+    };
+    const Sent snap = Ask(101, 201140, Head(101, 0, 32).Bytes());
+    ASSERT_EQ(snap.number, 10);
+    expectSnapshot(snap.body, 0);
+    server->OnDisconnected(102);
+    const Sent back = EnterAs(102, 1, "玩家1");
+    ASSERT_EQ(back.number, 200500);
+    expectSnapshot(back.body, 1);
 
     // The whole deal, every turn played by its player.
     for (int step = 0; step < 60 && table->IsRunning(); ++step) {

@@ -102,7 +102,8 @@ TEST_F(TableNotices, PlaysMoveTheTurnTheHandAndTheTrick)
     Deal();
     // 221170: +0 user, +4 chair, +8 chair to move, +12 trick complete, +16 play type, +20 cards
     // left, +60 opens the trick, +80 n, +84 the cards. Bob (chair 0) leads the two of clubs.
-    Notify(221170, Fixture{88}.Is(0, {5002, 0, 3, 0, 1, 12}).I(60, 1).Is(80, {1, 13}));
+    Notify(221170, Fixture{88}.Is(0, {5002, 0, 3, 0, 7, 12}).I(60, 1).Is(80, {1, 13}));
+    EXPECT_EQ(Area().LedPlayType(), 7);
     EXPECT_EQ(Area().CountPlayedCards(Pos(0)), 1);
     EXPECT_EQ(Cards(Area().Played(Pos(0))), std::vector<int>{13});
     EXPECT_EQ(Area().CountHandCards(Pos(0)), 12);
@@ -130,6 +131,14 @@ TEST_F(TableNotices, PlaysMoveTheTurnTheHandAndTheTrick)
     EXPECT_EQ(Area().CountPlayedCards(Pos(0)), 0); // the others' areas are cleared
 }
 
+TEST_F(TableNotices, ReadyMarksTheChairAtTwelve)
+{
+    // 201160: the ready player's place; +12 his chair.
+    Notify(201160, Fixture{32}.Is(0, {5002, 3001, 5, 0}));
+    EXPECT_TRUE(rig.view->SeatPanel().IsReady(Pos(0)));
+    EXPECT_FALSE(rig.view->SeatPanel().IsReady(Pos(1)));
+}
+
 TEST_F(TableNotices, TrickTakenSetsEveryChairsPoints)
 {
     Deal();
@@ -153,6 +162,9 @@ TEST_F(TableNotices, ExposureMarksTheChairOfTheBody)
     EXPECT_EQ(row[1], 0);
     EXPECT_EQ(row[2], 2);
     EXPECT_EQ(row[8], 2);
+    // The own refusal (shown 0) marks the own chair's entries 1: the jack of diamonds here.
+    Notify(401000, Fixture{56}.Is(0, {5001, 3001, 5, kOwnChair, 9}).Is(32, {0, 1}));
+    EXPECT_EQ(Area().Marks().table[kOwnChair][1], 1);
 }
 
 TEST_F(TableNotices, ResultReadsFlagsChangesHandsAndCollector)
