@@ -1,8 +1,12 @@
 // The card game's notifications and the deal state's records, each written from its layout
 // table, fed to the game's dispatcher, the deal state and the sender's reply handling.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
+#include "client/CardAreaLogic.h"
 #include "client/GameState.h"
+#include "client/SeatPanel.h"
 #include "client/ServerNotify.h"
 #include "tests/client/RecordingClient.h"
 #include "tests/framework/RecordingNotifyHost.h"
@@ -31,9 +35,13 @@ Fixture Snapshot()
     Fixture f{756};
     f.Is(0, {4, 9, 2, 60, 3, 1, 0x100, 2, 0, -1, 8, 15, 5, 25, 3, 6, 1});
     f.Is(68, {-1, 0, 0});
-    f.I(80, 2).Is(84, {0, 1}).Is(100, {1, 1}).I(116, 12).Is(120, {-1, -1}).I(168, 10);
-    f.Is(324, {51, 50}).Is(580, {0, 2, 0, 0}).Is(596, {0, 2, 0, 13}).Is(612, {11, 11, 12, 12});
-    f.Is(628, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1, -1});
+    // The trick: bob (chair 0) led the ace of diamonds (12), chair 1 followed with the queen.
+    f.I(80, 2).Is(84, {0, 1, -1, -1}).Is(100, {1, 1, 0, 0});
+    f.Rep(116, 4 * 13, -1).I(116, 12).I(116 + 52, 10);
+    // Chair 1 took two hearts; 13 points for chair 3 so far.
+    f.Rep(324, 4 * 16, -1).Is(324 + 64, {26, 27}).Is(580, {0, 2, 0, 0}).Is(596, {0, 2, 0, 13});
+    f.Is(612, {11, 11, 12, 12});
+    f.Is(628, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, -1});
     f.Is(680, {2, 1, 0, 3}).Is(696, {3, -1, -1, 1}).I(712, 1).Is(716, {3, -1});
     f.Is(724, {0, 1, 0, 1}).Is(740, {0, 1, 0, 2});
     return f;
@@ -229,4 +237,51 @@ TEST_F(GameNotices, LongerEnterReplyGivesItsFirst756Bytes)
     std::string error;
     ASSERT_TRUE(sender.EnterGame(error)) << error;
     proto::ExpectLayout(client.host.gameData, snap); // the application's deal state
+}
+
+TEST_F(GameNotices, SnapshotRestoresTheTableWhereTheLayoutPutsIt)
+{
+    sender.answer = GameReply{10, Snapshot().Bytes()};
+    ASSERT_TRUE(sender.FetchGameState());
+    const auto view = [](int chair) { return CTableBase::ChairToViewPos(chair, 2); };
+    const auto cards = [](const client::SeatSlots& seat) {
+        std::vector<int> out;
+        for (const client::CardSlot& s : seat)
+            if (s.visible && s.card >= 0)
+                out.push_back(s.card);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+
+    client::CardAreaLogic area;
+    area.SetSeat({2, false, 0x40});
+    area.SetViewSize(800, 600);
+    area.ResetHands();
+    area.ResetPlayedAreas();
+    area.LayoutDeck();
+    area.RestoreMarks(state);
+    area.RestoreCurrentTrick(state);
+    area.RestoreHandsFromState(state);
+    // +84 the chairs, +100 the types, +116 the cards of each play of the trick.
+    EXPECT_EQ(area.LedCards()[0], 12);
+    EXPECT_EQ(area.LedPlayType(), 1);
+    EXPECT_EQ(cards(area.Played(view(0))), std::vector<int>{12});
+    EXPECT_EQ(cards(area.Played(view(1))), std::vector<int>{10});
+    // +612 the cards held, +628 the own hand.
+    EXPECT_EQ(area.CountHandCards(view(0)), 11);
+    EXPECT_EQ(area.CountHandCards(view(3)), 12);
+    EXPECT_EQ(cards(area.Hand(3)), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    // +680 the exposure states, +696 their chairs, +724 the suits led.
+    EXPECT_EQ(area.Marks().table[3][0], 2); // the queen of spades, exposed by chair 3
+    EXPECT_EQ(area.Marks().table[2][3], 3); // the ace of hearts, decided by the own chair
+    EXPECT_EQ(area.Marks().suitsLed, (std::array<int, 4>{0, 1, 0, 1}));
+
+    // +20 the chair to move, +80 plays made, +596 points, +716 the queen's chair.
+    CSeatPanel seats;
+    seats.RefreshFromGameState(state, 2, 0x10);
+    EXPECT_EQ(seats.GetTurn(), view(1));
+    EXPECT_FALSE(seats.IsLeading());
+    EXPECT_EQ(seats.GetSeat(view(3)).score, 13);
+    EXPECT_TRUE(seats.GetSeat(view(3)).marked);
+    EXPECT_FALSE(seats.GetSeat(view(0)).marked);
 }

@@ -45,8 +45,10 @@ struct Fixture {
     std::vector<Text> texts;
     std::vector<Free> free;
 
+    // A later value at the same offset replaces the earlier one (padding, then the cards).
     Fixture& I(std::size_t at, std::int32_t value)
     {
+        std::erase_if(ints, [at](const Int& i) { return i.at == at; });
         ints.push_back({at, value});
         return *this;
     }
@@ -54,7 +56,7 @@ struct Fixture {
     Fixture& Is(std::size_t at, std::initializer_list<std::int32_t> values)
     {
         for (const std::int32_t v : values) {
-            ints.push_back({at, v});
+            I(at, v);
             at += 4;
         }
         return *this;
@@ -63,7 +65,7 @@ struct Fixture {
     Fixture& Rep(std::size_t at, int n, std::int32_t value)
     {
         for (int i = 0; i < n; ++i)
-            ints.push_back({at + 4 * static_cast<std::size_t>(i), value});
+            I(at + 4 * static_cast<std::size_t>(i), value);
         return *this;
     }
     Fixture& T(std::size_t at, std::size_t width, std::string utf8)
@@ -80,8 +82,8 @@ struct Fixture {
     // Another fixture's fields, moved to `at` (a record inside this body).
     Fixture& At(std::size_t at, const Fixture& part)
     {
-        for (Int i : part.ints)
-            ints.push_back({i.at + at, i.value});
+        for (const Int& i : part.ints)
+            I(i.at + at, i.value);
         for (Text t : part.texts)
             texts.push_back({t.at + at, t.width, t.utf8});
         for (Free r : part.free)
