@@ -1,7 +1,5 @@
 // The framework's notifications, each body written from its layout table, fed to the framework's
 // dispatcher and to the chat pane's line builders.
-#include <type_traits>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -55,17 +53,6 @@ void ExpectWirePlayer(const fw::PlayerRecord& r, std::int32_t user, std::int32_t
     EXPECT_EQ(r.carried132, 11211);
     EXPECT_EQ(r.secondsPlayed, 150);
     EXPECT_EQ(r.minutesPlayed, 2);
-}
-
-// The line builders take the room where they need it.
-template <class F>
-std::optional<std::string> LineOf(F builder, std::span<const std::uint8_t> body,
-                                  const fw::RoomState& room)
-{
-    if constexpr (std::is_invocable_v<F, std::span<const std::uint8_t>, const fw::RoomState&>)
-        return builder(body, room);
-    else
-        return builder(body);
 }
 
 std::string Utf8(const std::optional<std::string>& gbk)
@@ -311,18 +298,15 @@ TEST_F(FrameworkNotices, ChatLinesReadTheirFieldsWhereTheLayoutPutsThem)
 
 TEST_F(FrameworkNotices, ChatNoticeNamesTheSenderByTheUserIdAtZero)
 {
-    GTEST_SKIP() << "mended on branch proto";
     const auto body = Fixture{128}.I(0, 5002).Is(4, {3001, 5, 0}).T(48, 80, "你好").Bytes();
-    EXPECT_EQ(Utf8(LineOf(fw::chat::PlayerChatLine, body, host.room)),
-              " bob说：<c=8421440>你好\r\n");
+    EXPECT_EQ(Utf8(fw::chat::PlayerChatLine(body, host.room)), " bob说：<c=8421440>你好\r\n");
     // A user not in the list gives no line.
     const auto stranger = Fixture{128}.I(0, 9999).T(48, 80, "你好").Bytes();
-    EXPECT_EQ(Utf8(LineOf(fw::chat::PlayerChatLine, stranger, host.room)), "(nothing)");
+    EXPECT_EQ(Utf8(fw::chat::PlayerChatLine(stranger, host.room)), "(nothing)");
 }
 
 TEST_F(FrameworkNotices, ServerTextOfKindsTwoAndEightKeepsItsMarkup)
 {
-    GTEST_SKIP() << "mended on branch proto";
     const auto line = [&](int kind) {
         return Utf8(fw::chat::ServerTextLine(
             Fixture{100}.I(0, 5002).I(8, kind).T(36, 64, "<c=255>公告").Bytes(), host.room));
@@ -333,7 +317,6 @@ TEST_F(FrameworkNotices, ServerTextOfKindsTwoAndEightKeepsItsMarkup)
 
 TEST_F(FrameworkNotices, FinalResultWithoutABarIsAllAddress)
 {
-    GTEST_SKIP() << "mended on branch proto";
     Notify(211410, Fixture{96}.T(32, 64, "http://hall.example/r"));
     EXPECT_THAT(
         host.log,

@@ -229,7 +229,6 @@ TEST_F(GameNotices, EnterReplyOfOneRecordIsTheDealState)
 
 TEST_F(GameNotices, LongerEnterReplyGivesItsFirst756Bytes)
 {
-    GTEST_SKIP() << "mended on branch proto";
     const Fixture snap = Snapshot();
     std::vector<std::uint8_t> reply = snap.Bytes();
     reply.resize(800, 0x5A);

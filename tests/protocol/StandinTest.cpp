@@ -184,7 +184,6 @@ TEST_F(Standin, ComputerPlayersAreSeatedInTheWireLayout)
 
 TEST_F(Standin, ChatNoticeCarriesTheSendersUserIdAtZero)
 {
-    GTEST_SKIP() << "mended on branch proto";
     Open(0, false);
     ASSERT_EQ(EnterAs(101, 0, "甲").number, 200500);
     ASSERT_EQ(EnterAs(102, 1, "乙").number, 200500);

@@ -192,7 +192,6 @@ TEST_F(TableNotices, ResultReadsFlagsChangesHandsAndCollector)
 
 TEST_F(TableNotices, PlayStartGivesTheTurnToTheFirstLeader)
 {
-    GTEST_SKIP() << "mended on branch proto";
     // 211040 with +20 (the chair to act) apart from +28 (the first leader); then 225110.
     Fixture start{116};
     start.Is(0, {1, 0, 1, 10, 0, 1, 0, 3, -1, 1, 15, 5, 30, 0, 2, 0});
