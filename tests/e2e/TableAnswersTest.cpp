@@ -378,6 +378,7 @@ TEST(PlayerFigures, TheListItsMenuTheCardAndThePlatesAgree)
     const auto settled = [&](int user) { return standin::SettledProfile(user, 0, dealLog); };
     FigureLook before, after;
     enum class Stage { kBefore, kPlaying, kSettling, kAfter } stage = Stage::kBefore;
+    bool pinged = false;
     const Ended out = RunClient(run, [&](CMainFrame& frame) {
         CTableView* table = frame.TableViewPane();
         CPlayerView* players = frame.PlayerViewPane();
@@ -385,8 +386,13 @@ TEST(PlayerFigures, TheListItsMenuTheCardAndThePlatesAgree)
             return false;
         switch (stage) {
         case Stage::kBefore:
-            // The computers' readiness comes after every seat and score notice of the enter.
-            if (Count(ChatText(frame), "已经开始") < 3 || !before.Step(frame))
+            // A chat line of our own comes back after every seat and score notice of the enter.
+            if (!pinged && Count(ChatText(frame), "进入第1桌") >= 3) {
+                CGameApp::Get()->GetConnection()->SendChat2("ping");
+                pinged = true;
+            }
+            if (!pinged || ChatText(frame).find("ping") == std::string::npos ||
+                !before.Step(frame))
                 return false;
             table->Button(CTableView::kIdStart)->click();
             stage = Stage::kPlaying;
