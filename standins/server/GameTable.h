@@ -13,7 +13,7 @@
 
 #include "rules/CardRules.h"
 #include "rules/DealHost.h"
-#include "standins/server/GameMessages.h"
+#include "standins/server/GameTableBodies.h"
 #include "standins/server/ServerTable.h"
 
 // The card game at one table of the stand-in server. The rules engine decides every play, the
