@@ -16,6 +16,7 @@
 #include "net/OxtChunks.h"
 #include "net/OxtCodec.h"
 #include "net/OxtPeer.h"
+#include "platform/core/Hold.h"
 #include "tests/net/OxtTestPeer.h"
 
 using oxttest::BodyOf;
@@ -315,7 +316,18 @@ TEST(COxtSocket, RefusedAndTimedOutConnectsFail)
         ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
         fillers.push_back(fd);
     }
+    // The pending connect is a held wait on the socket, so on the user-interface thread the wait
+    // window answers meanwhile.
+    int heldOnSocket = 0;
+    plat::SetHoldWaiter([&](std::span<plat::Event* const> events,
+                            std::span<const plat::WaitDescriptor> descriptors, DWORD ms) {
+        if (plat::IsHeld() && descriptors.size() == 1 && descriptors[0].events == POLLOUT)
+            ++heldOnSocket;
+        return plat::WaitForAny(events, descriptors, ms);
+    });
     EXPECT_FALSE(socket->Connect("127.0.0.1", full.Port(), 1, 0, 0, OXT_MODE_HELLO, {}, 0));
+    plat::SetHoldWaiter({});
+    EXPECT_EQ(heldOnSocket, 1);
     for (int fd : fillers)
         ::close(fd);
 }
