@@ -147,16 +147,7 @@ TEST(CCommWaitDlg, ShowsTheStatusWhileAConnectIsPending)
     CGameCommThread comm(wait.Handle());
     ASSERT_TRUE(comm.Start());
     oxttest::Listener full(0);
-    std::vector<int> fillers;
-    for (int i = 0; i < 16; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<std::uint16_t>(full.Port()));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        fillers.push_back(fd);
-    }
+    const std::vector<int> fillers = oxttest::FillBacklog(full.Port());
 
     struct Watcher : plat::Wnd {
         CCommWaitDlg* wait = nullptr;

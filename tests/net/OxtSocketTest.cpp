@@ -306,16 +306,7 @@ TEST(COxtSocket, RefusedAndTimedOutConnectsFail)
 
     // A listener whose queue is full lets a connect hang: the time-out must end it.
     oxttest::Listener full(0);
-    std::vector<int> fillers;
-    for (int i = 0; i < 16; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<std::uint16_t>(full.Port()));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        fillers.push_back(fd);
-    }
+    const std::vector<int> fillers = oxttest::FillBacklog(full.Port());
     // The pending connect is a held wait on the socket, so on the user-interface thread the wait
     // window answers meanwhile.
     int heldOnSocket = 0;
