@@ -97,8 +97,9 @@ TEST(CGameApp, TheBadSettingsBoxEndsWithTheHallsCloseOrItsTimeOut)
         EXPECT_TRUE(Has(app.events, "system box "));
         // Far below the other end: a minute, or the hall's close that never comes.
         EXPECT_LT(took, std::chrono::seconds(5));
-        if (!hallCloses)
+        if (!hallCloses) {
             EXPECT_GE(took, std::chrono::milliseconds(300));
+        }
         // The quit that ended the box is left for a loop that never ran.
         MSG msg;
         while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
