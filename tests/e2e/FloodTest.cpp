@@ -19,6 +19,7 @@
 #include "framework/GameFrameWnd.h"
 #include "framework/GameRequests.h"
 #include "net/OxtSocket.h"
+#include "platform/core/ByteIo.h"
 #include "platform/core/Payload.h"
 #include "tests/HangGuard.h"
 #include "tests/e2e/Autopilot.h"
@@ -67,11 +68,12 @@ bool PostNotify(plat::WindowHandle frame, std::uint32_t connectionId, std::uint3
                            OxtFreeNotify);
 }
 
-// A player's chat line (name at 0, text at 48) and a server line of kind 2 (text at 36).
-std::vector<std::uint8_t> ChatBody(const std::string& name, const std::string& text)
+// A player's chat line (the sender's user id at 0, text at 48) and a server line of kind 2 (text
+// at 36).
+std::vector<std::uint8_t> ChatBody(std::int32_t user, const std::string& text)
 {
     std::vector<std::uint8_t> body(48 + 1024, 0);
-    std::memcpy(body.data(), name.data(), std::min<std::size_t>(name.size(), 47));
+    plat::PutU32LE(body.data(), static_cast<std::uint32_t>(user));
     std::memcpy(body.data() + 48, text.data(), std::min<std::size_t>(text.size(), 1023));
     return body;
 }
@@ -88,15 +90,15 @@ std::vector<std::uint8_t> ServerTextBody(const std::string& text)
 class Flooder
 {
 public:
-    void Start(plat::WindowHandle frame, std::uint32_t connectionId)
+    void Start(plat::WindowHandle frame, std::uint32_t connectionId, std::int32_t sender)
     {
-        m_thread = std::thread([this, frame, connectionId] {
+        m_thread = std::thread([this, frame, connectionId, sender] {
             const std::string text(200, 'x');
             for (std::uint64_t i = 0; !m_stop; ++i) {
                 const std::string line = text + " " + std::to_string(i) + "\r\n";
                 const bool chat = i % 2 == 0;
                 const bool posted =
-                    chat ? PostNotify(frame, connectionId, fw::GM_CHAT, ChatBody("flooder", line))
+                    chat ? PostNotify(frame, connectionId, fw::GM_CHAT, ChatBody(sender, line))
                          : PostNotify(frame, connectionId, kServerText, ServerTextBody(line));
                 ++(posted ? m_posted : m_refused);
             }
@@ -133,6 +135,14 @@ public:
     Clock::duration longestGap{};
     bool flooding = false;
 
+    static QString ChatText()
+    {
+        CGameApp* app = CGameApp::Get();
+        CGameFrameWnd* frame = app ? app->GetMainFrame() : nullptr;
+        const auto* chat = frame ? frame->findChild<CChatRichEdit*>() : nullptr;
+        return chat ? chat->toPlainText() : QString();
+    }
+
 protected:
     void OnTimer(UINT_PTR) override
     {
@@ -142,7 +152,8 @@ protected:
                 return;
             base = peak = ResidentBytes();
             CGameApp* app = CGameApp::Get();
-            m_flood.Start(app->MainFrameWindow(), app->GetConnection()->GetConnectionId());
+            m_flood.Start(app->MainFrameWindow(), app->GetConnection()->GetConnectionId(),
+                          app->Room().GetUserId());
             flooding = true;
             m_started = m_last = now;
             return;
@@ -155,13 +166,7 @@ protected:
     }
 
 private:
-    static bool AtTheTable()
-    {
-        CGameApp* app = CGameApp::Get();
-        CGameFrameWnd* frame = app ? app->GetMainFrame() : nullptr;
-        const auto* chat = frame ? frame->findChild<CChatRichEdit*>() : nullptr;
-        return chat && chat->toPlainText().contains(QStringLiteral("欢迎来到"));
-    }
+    static bool AtTheTable() { return ChatText().contains(QStringLiteral("欢迎来到")); }
 
     Flooder& m_flood;
     Clock::time_point m_started, m_last;
@@ -206,6 +211,7 @@ TEST_F(ClientFlood, TheClientAnswersKeepsItsMemoryAndEndsWithTheHall)
     Flooder flood;
     e2e::Seen seen;
     Clock::time_point closed{};
+    QString chat;
     int code = -1;
     {
         e2e::E2eApp app;
@@ -214,6 +220,7 @@ TEST_F(ClientFlood, TheClientAnswersKeepsItsMemoryAndEndsWithTheHall)
         Watcher look(flood);
         look.onLook = [&](Clock::duration flooding) {
             if (flooding > std::chrono::seconds(3) && closed == Clock::time_point{}) {
+                chat = Watcher::ChatText();
                 closed = Clock::now();
                 m_run->Hall().Command("close");
             }
@@ -226,6 +233,8 @@ TEST_F(ClientFlood, TheClientAnswersKeepsItsMemoryAndEndsWithTheHall)
                     static_cast<long long>(
                         std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
         ASSERT_NE(closed, Clock::time_point{}) << "the client ended before the hall closed";
+        EXPECT_TRUE(chat.contains(QStringLiteral("说：xxxx"))) << "the player's lines were shown";
+        EXPECT_TRUE(chat.contains(QStringLiteral("\nxxxx"))) << "and the server's";
         EXPECT_LT(look.peak - look.base, 50 * kMegabyte);
         EXPECT_GT(flood.Refused(), 0u) << "the flood passed the bound of the window's queue";
         // Far below what an unbounded queue costs (the window stopped answering for good).
