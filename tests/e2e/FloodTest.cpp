@@ -7,11 +7,9 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "controls/ChatRichEdit.h"
 #include "framework/GameApp.h"
@@ -21,20 +19,12 @@
 #include "net/OxtSocket.h"
 #include "platform/core/ByteIo.h"
 #include "platform/core/Payload.h"
+#include "tests/FloodMeasure.h"
 #include "tests/HangGuard.h"
 #include "tests/e2e/Autopilot.h"
 #include "tests/e2e/E2eApp.h"
 #include "tests/framework/GameRun.h"
 #include "tests/platform/gui/GuiTestApp.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// Freed blocks wait in the sanitizer's quarantine (256 MB by default) and would count as resident
-// memory: keep it small, so what stays resident is what the program keeps.
-extern "C" const char* __asan_default_options()
-{
-    return "quarantine_size_mb=8";
-}
-#endif
 
 namespace
 {
@@ -42,15 +32,8 @@ namespace
 using Clock = std::chrono::steady_clock;
 
 constexpr int kServerText = 211200;
-constexpr std::size_t kMegabyte = 1 << 20;
-
-std::size_t ResidentBytes()
-{
-    std::ifstream in("/proc/self/statm");
-    std::size_t pages = 0, resident = 0;
-    in >> pages >> resident;
-    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
+using flood_test::kMegabyte;
+using flood_test::ResidentBytes;
 
 // One notification as the receive path delivers it; false when the window's queue is full (the
 // records are freed then).
