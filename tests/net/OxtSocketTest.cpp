@@ -16,6 +16,7 @@
 #include "net/OxtChunks.h"
 #include "net/OxtCodec.h"
 #include "net/OxtPeer.h"
+#include "platform/core/Hold.h"
 #include "tests/net/OxtTestPeer.h"
 
 using oxttest::BodyOf;
@@ -305,17 +306,19 @@ TEST(COxtSocket, RefusedAndTimedOutConnectsFail)
 
     // A listener whose queue is full lets a connect hang: the time-out must end it.
     oxttest::Listener full(0);
-    std::vector<int> fillers;
-    for (int i = 0; i < 16; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<std::uint16_t>(full.Port()));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        fillers.push_back(fd);
-    }
+    const std::vector<int> fillers = oxttest::FillBacklog(full.Port());
+    // The pending connect is a held wait on the socket, so on the user-interface thread the wait
+    // window answers meanwhile.
+    int heldOnSocket = 0;
+    plat::SetHoldWaiter([&](std::span<plat::Event* const> events,
+                            std::span<const plat::WaitDescriptor> descriptors, DWORD ms) {
+        if (plat::IsHeld() && descriptors.size() == 1 && descriptors[0].events == POLLOUT)
+            ++heldOnSocket;
+        return plat::WaitForAny(events, descriptors, ms);
+    });
     EXPECT_FALSE(socket->Connect("127.0.0.1", full.Port(), 1, 0, 0, OXT_MODE_HELLO, {}, 0));
+    plat::SetHoldWaiter({});
+    EXPECT_EQ(heldOnSocket, 1);
     for (int fd : fillers)
         ::close(fd);
 }
