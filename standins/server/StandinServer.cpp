@@ -28,6 +28,9 @@ constexpr UINT kMsgAccepted = WM_USER + 1;
 constexpr UINT kTickMs = 100;
 // Out of descriptors the pending connection stays readable: wait this long before trying again.
 constexpr int kAcceptBackoffMs = 100;
+// Hundreds of players may connect at once; a connection the backlog cannot hold waits a second or
+// more for its retried handshake. The system cuts this to its own maximum.
+constexpr int kListenBacklog = 4096;
 // What one connection may hold of the server's work and memory: requests waiting for this thread
 // (its socket is not read meanwhile) and bytes of replies and notices its peer has not taken yet
 // (a peer that leaves more is dropped). A flood from one peer then only slows that peer.
@@ -155,7 +158,7 @@ bool StandinServer::Start(int port)
     a.sin_port = htons(static_cast<std::uint16_t>(port));
     socklen_t n = sizeof a;
     if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::listen(m_listenFd, 16) != 0 ||
+        ::listen(m_listenFd, kListenBacklog) != 0 ||
         ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&a), &n) != 0) {
         ::close(m_listenFd);
         m_listenFd = -1;
