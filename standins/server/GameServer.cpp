@@ -391,6 +391,9 @@ GameServer::Answer GameServer::Chat(const Client& client, int requestId,
     constexpr std::size_t kTextAt = 48;
     if (body.size() <= kTextAt || body[kTextAt] == 0)
         return {kRequestFailed, {}};
+    // Beyond the user's allowance the line is dropped; chat takes no reply, so nobody is told.
+    if (!m_chat[client.seat.userId].Take(GetTickCount()))
+        return {kRequestFailed, {}};
     const Seat& s = client.seat;
     // A plain chat line is shown by its sender already; the no-echo line comes back to him too.
     const ClientId except = requestId == kChat ? s.client : 0;

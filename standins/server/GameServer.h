@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "standins/server/ChatAllowance.h"
 #include "standins/server/ServerRecords.h"
 #include "standins/server/ServerTable.h"
 
@@ -128,6 +129,8 @@ private:
     std::vector<std::unique_ptr<Link>> m_links;
     std::map<ClientId, Client> m_clients;
     std::map<std::int32_t, Account> m_accounts;
+    // By user: one user's chat may not flood his table, whatever connections he has.
+    std::map<std::int32_t, ChatAllowance> m_chat;
     struct Pending {
         ClientId to;
         int id;
