@@ -113,7 +113,7 @@ GameServer::GameServer(ServerOptions options, ServerOutbox& outbox)
     : m_options(std::move(options))
     , m_outbox(outbox)
 {
-    const int count = std::clamp(m_options.tables, 1, 256);
+    const int count = std::clamp(m_options.tables, 1, kMaxTables);
     m_tables.reserve(static_cast<std::size_t>(count));
     for (int t = 0; t < count; ++t) {
         m_tables.emplace_back(t);

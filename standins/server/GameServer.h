@@ -19,6 +19,9 @@
 namespace srv
 {
 
+// Enough for a thousand players and more, two at a table.
+constexpr int kMaxTables = 1024;
+
 struct ServerOptions {
     int versionMajor = 4;
     int versionMinor = 1;

@@ -55,7 +55,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         else if (name == "--version")
             ok = ToVersion(value, o);
         else if (name == "--tables")
-            ok = ToInt(value, o.tables, 1, 1024);
+            ok = ToInt(value, o.tables, 1, kMaxTables);
         else if (name == "--min-silver")
             ok = ToInt(value, o.minSilver, 0);
         else if (name == "--max-silver")
