@@ -30,6 +30,8 @@ namespace
 // wParam: an accepted connection, attached and reading, which the server thread takes over.
 constexpr UINT kMsgAccepted = WM_USER + 1;
 constexpr UINT kTickMs = 100;
+// Messages handled before what they sent is let go, however many more wait.
+constexpr int kCorkedRun = 32;
 // Out of descriptors the pending connection stays readable: wait this long before trying again.
 constexpr int kAcceptBackoffMs = 100;
 // Hundreds of players may connect at once; a connection the backlog cannot hold waits a second or
@@ -300,6 +302,7 @@ void StandinServer::Serve()
     m_serving.Set();
     // The tables' turn clocks and computer players run on this thread timer.
     const UINT_PTR tick = SetTimer(0, 0, kTickMs);
+    int corkedRun = 0;
     MSG msg;
     while (GetMessage(&msg, 0, 0, 0)) {
         if (msg.message == WM_TIMER && msg.hwnd == 0 && msg.wParam == tick) {
@@ -311,7 +314,13 @@ void StandinServer::Serve()
         } else {
             plat::DiscardMessage(msg);
         }
-        m_impl->Uncork();
+        // Under load requests queue up: what they make for one peer leaves together, once the
+        // queue is empty or after a bounded run of them.
+        MSG next;
+        if (++corkedRun >= kCorkedRun || !PeekMessage(&next, 0, 0, 0, PM_NOREMOVE)) {
+            m_impl->Uncork();
+            corkedRun = 0;
+        }
     }
     m_impl->CloseAll();
 }
