@@ -37,6 +37,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "standin-server: %s\n", error.c_str());
         return 2;
     }
+    if (line->help) {
+        std::fputs(srv::Usage(), stdout);
+        return 0;
+    }
     RaiseDescriptorLimit();
     plat::DeploymentSettings settings;
     const plat::SettingsResult loaded =
