@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "net/OxtHeldBytes.h"
 #include "net/OxtPeer.h"
 #include "net/OxtSendQueue.h"
 #include "net/OxtSocketShared.h"
@@ -55,7 +56,10 @@ bool net::socket_detail::PollWithQuit(int fd, short events, plat::Event* quit, i
 
 void OxtFreeNotify(WPARAM wParam, LPARAM lParam)
 {
-    plat::FreePayload(plat::FromParam<OxtDeliveryInfo>(wParam));
+    auto* info = plat::FromParam<OxtDeliveryInfo>(wParam);
+    if (info && info->heldBytes != 0)
+        net::ReleaseHeldBytes(info->connectionId, info->heldBytes);
+    plat::FreePayload(info);
     plat::FreePayload(plat::FromParam<OxtMessage>(lParam));
 }
 

@@ -9,6 +9,8 @@
 
 #include "net/ByteBuffer.h"
 #include "net/OxtCodec.h"
+#include "net/OxtHeldBytes.h"
+#include "net/OxtLog.h"
 #include "net/OxtPeer.h"
 #include "net/OxtSocket.h"
 #include "net/OxtSocketShared.h"
@@ -296,6 +298,18 @@ BOOL COxtSocket::DeliverMessage(std::span<const std::uint8_t> joined)
         OxtFreeNotify(plat::ToWParam(info), plat::ToLParam(message));
         return FALSE;
     }
+    // Counted until the receiver frees it. Reading on is what lets a synchronous reply behind a
+    // held receiver through, so past the cap a notification is dropped rather than waited for.
+    const std::size_t held = sizeof(OxtDeliveryInfo) + sizeof(OxtMessage) +
+                             static_cast<std::size_t>(message->bodyLength);
+    if (!net::ChargeHeldBytes(info->connectionId, held, kOxtMaxHeldNotifyBytes)) {
+        OxtLogWrite("notify dropped! held = %lu, len = %ld",
+                    static_cast<unsigned long>(net::HeldBytes(info->connectionId)),
+                    static_cast<long>(message->bodyLength));
+        OxtFreeNotify(plat::ToWParam(info), plat::ToLParam(message));
+        return FALSE;
+    }
+    info->heldBytes = static_cast<std::uint32_t>(held);
     // Counted before the post: the owner may handle it before the post returns.
     if (m_deliveryLimit > 0)
         m_delivered.fetch_add(1);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <semaphore>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "net/ByteBuffer.h"
 #include "net/OxtChunks.h"
 #include "net/OxtCodec.h"
+#include "net/OxtHeldBytes.h"
 #include "net/OxtPeer.h"
 #include "platform/core/Hold.h"
 #include "tests/net/OxtTestPeer.h"
@@ -246,6 +248,55 @@ TEST(COxtSocketFeed, AMessageMayNotGrowPastTheLargestSize)
         ASSERT_TRUE(n);
         EXPECT_EQ(n->message.head.Number(), 300u);
     }
+}
+
+// A receiver that is held frees nothing: the bytes it holds stop at the cap, later notifications
+// are dropped while replies still reach the waiting request, and what it frees lets others in,
+// even once the connection is gone.
+TEST(COxtSocketFeed, NotificationsAReceiverHoldsStopAtTheByteCap)
+{
+    const std::vector<std::uint8_t> body(kOxtMaxMessageSize / 2, 0x3C);
+    const std::size_t each = sizeof(OxtDeliveryInfo) + sizeof(OxtMessage) + body.size();
+    const std::size_t fit = kOxtMaxHeldNotifyBytes / each;
+    auto socket = std::make_unique<FeedSocket>();
+    const std::uint32_t connection = socket->GetConnectionId();
+    std::vector<MSG> held;
+    std::int32_t nextId = 1;
+    // Feeds `count` notifications and takes what arrived off the queue without freeing it.
+    const auto feedAndHold = [&](std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i, ++nextId)
+            ASSERT_TRUE(socket->Feed(Join(Frames(OXT_TYPE_MESSAGE, nextId, 300, body))));
+        MSG msg;
+        while (PeekMessage(&msg, 0, WM_OXT_NOTIFY, WM_OXT_NOTIFY, PM_REMOVE))
+            held.push_back(msg);
+    };
+    const auto heldId = [&](std::size_t i) {
+        return plat::FromParam<OxtDeliveryInfo>(held[i].wParam)->messageId;
+    };
+
+    feedAndHold(fit + 3);
+    ASSERT_EQ(held.size(), fit);
+    EXPECT_EQ(heldId(fit - 1), fit);
+    EXPECT_EQ(net::HeldBytes(connection), fit * each);
+    EXPECT_LE(net::HeldBytes(connection), kOxtMaxHeldNotifyBytes);
+
+    socket->Expect(70);
+    EXPECT_TRUE(socket->Feed(Join(Frames(OXT_TYPE_REPLY, 70, 10, body))));
+    EXPECT_TRUE(socket->HasReply(70));
+
+    for (int i = 0; i < 2; ++i) {
+        OxtFreeNotify(held.front().wParam, held.front().lParam);
+        held.erase(held.begin());
+    }
+    feedAndHold(3);
+    ASSERT_EQ(held.size(), fit);
+    EXPECT_EQ(heldId(fit - 1), fit + 5); // the first two after the freeing, not the third
+    EXPECT_EQ(net::HeldBytes(connection), fit * each);
+
+    socket.reset();
+    for (const MSG& msg : held)
+        OxtFreeNotify(msg.wParam, msg.lParam);
+    EXPECT_EQ(net::HeldBytes(connection), 0u);
 }
 
 TEST(COxtSocketFeed, BodyLengthBeyondTheDataDropsTheMessage)
