@@ -9,6 +9,7 @@
 
 #include "client/ChatView2.h"
 #include "client/OperateView2.h"
+#include "client/PaneLayout.h"
 #include "client/PlayerInfoDlg.h"
 #include "client/PlayerView.h"
 #include "client/SidePanel.h"
@@ -67,6 +68,49 @@ TEST_F(MainFrame, PaneSizesFollowTheScreen)
         EXPECT_EQ(frame.GetDialogBar()->height(), 0);
         EXPECT_EQ(frame.GetGameSender(), &m_app.Sender());
         Close();
+    }
+}
+
+TEST_F(MainFrame, PanesFollowEveryResize)
+{
+    const std::string skin = std::string(RUVO_SKIN_DIR) + "/skin.ini";
+    m_app.GetSkinManager()->SetSkinPath(skin);
+    ASSERT_EQ(SkinLoad(skin, 1), 1);
+    struct Case {
+        int width, height, table, player;
+        const char* picture;
+    };
+    CMainFrame& frame = Open(1280, 1024);
+    SendMessage(frame.Handle(), WM_GAME_ROOMENTERED, 0, 0);
+    for (const Case c :
+         {Case{1024, 768, 739, 170, "main-window-1024x768.png"},
+          Case{800, 600, 597, 106, "main-window-800x600.png"},
+          Case{640, 480, 640 - 7 - client::kSideColumnMinWidth, 106, "main-window-640x480.png"},
+          Case{1280, 1024, 924, 170, nullptr}}) {
+        SCOPED_TRACE(c.width);
+        frame.resize(c.width, c.height);
+        EXPECT_EQ(frame.TableViewPane()->width(), c.table);
+        EXPECT_EQ(Height(frame.PlayerViewPane()), c.player);
+        EXPECT_EQ(Height(frame.ChatViewPane()), c.height - 2 - 50 - 250 - c.player - 15);
+        const int side = frame.OperatePane()->width();
+        EXPECT_EQ(side, c.width - 7 - c.table);
+        // Every pane of the column is as wide as the column, and every button that does
+        // something is inside the operation pane.
+        for (QWidget* pane : {static_cast<QWidget*>(frame.SidePanelPane()),
+                              static_cast<QWidget*>(frame.PlayerViewPane()),
+                              static_cast<QWidget*>(frame.ChatViewPane())})
+            EXPECT_EQ(pane->width(), side);
+        for (int id :
+             {COperateView2::kRulesId, COperateView2::kSettingsId, COperateView2::kExitId}) {
+            const QPushButton* button = frame.OperatePane()->Button(id);
+            EXPECT_TRUE(frame.OperatePane()->rect().contains(button->geometry())) << id;
+        }
+        EXPECT_FALSE(frame.OperatePane()->rect().intersects(
+            frame.OperatePane()->Button(COperateView2::kUnusedId)->geometry()));
+        if (c.picture == nullptr)
+            continue;
+        m_pump.PumpNow();
+        frame.grab().save(QString::fromStdString(std::string(RUVO_TEST_OUTPUT) + "/" + c.picture));
     }
 }
 
