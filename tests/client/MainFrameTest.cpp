@@ -1,8 +1,12 @@
 #include "client/MainFrame.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QPushButton>
@@ -21,6 +25,7 @@
 #include "platform/core/MessageQueue.h"
 #include "platform/gui/SkinLib.h"
 #include "tests/client/FrameFixture.h"
+#include "tests/platform/gui/GuiTestApp.h"
 #include "tests/platform/gui/Later.h"
 
 using clienttest::FrameFixture;
@@ -264,6 +269,41 @@ TEST_F(MainFrame, ExitButtonClosesThroughTheCloseRules)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     MSG quit{};
     EXPECT_TRUE(PeekMessage(&quit, 0, WM_QUIT, WM_QUIT, PM_REMOVE)); // the main window ended
+}
+
+TEST_F(MainFrame, TheRulesPageTellsThePlayerWhenNoBrowserStarts)
+{
+    // An opener that finds no browser, as xdg-open does on a machine without one (status 3); and
+    // one that opens the page, which says nothing.
+    for (const int status : {3, 0}) {
+        SCOPED_TRACE(status);
+        CMainFrame& frame = Open();
+        ASSERT_EQ(m_app.GetMainFrame(), &frame);
+        const std::string bin = m_dir.Path() + "/bin" + std::to_string(status);
+        ASSERT_EQ(::mkdir(bin.c_str(), 0700), 0);
+        const std::string opener = bin + "/xdg-open";
+        FILE* script = std::fopen(opener.c_str(), "w");
+        ASSERT_NE(script, nullptr);
+        std::fprintf(script, "#!/bin/sh\necho \"$1\" > %s/opened\nexit %d\n", bin.c_str(), status);
+        std::fclose(script);
+        ::chmod(opener.c_str(), 0700);
+        const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+        ::setenv("PATH", (bin + ":" + path).c_str(), 1);
+        frame.OperatePane()->Button(COperateView2::kRulesId)->click();
+        const std::string opened = bin + "/opened";
+        const bool done = plat_test::SpinUntil([&] { return ::access(opened.c_str(), F_OK) == 0; });
+        ::setenv("PATH", path.c_str(), 1);
+        ASSERT_TRUE(done);
+        // The block comes back to the frame once the opener has ended.
+        const bool told =
+            plat_test::SpinUntil([&] { return ChatText().find("网页浏览器") != std::string::npos; },
+                                 status == 0 ? 10 : 250);
+        EXPECT_EQ(told, status != 0) << ChatText();
+        if (told) {
+            EXPECT_NE(ChatText().find("rules/ruvo.html"), std::string::npos);
+        }
+        Close();
+    }
 }
 
 TEST_F(MainFrame, PictureOfTheWholeWindow)
