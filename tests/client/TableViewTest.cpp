@@ -191,6 +191,33 @@ TEST_F(TableViewTest, AutomaticLeadFollowsTheRoomAndTheTablesFirstLead)
     }
 }
 
+TEST_F(TableViewTest, TheAutoPlayWarningHoldsTheOwnClockWhileItIsUp)
+{
+    // With a limit of 2 the first automatic play brings the warning.
+    rig.state.Set(offsetof(rules::GameSnapshotRecord, paramD), 2);
+    Deal({51, 13, 30});
+    int playsDuringBox = -1;
+    int secondsDuringBox = -1;
+    rig.client.duringBox = [&] {
+        // The others play and the turn is back with the own seat while the box is still up.
+        rig.view->SeatPanel().SetTurn(kOwn, 15);
+        rig.view->SeatPanel().Clock().seconds = 1;
+        for (int i = 0; i < 5; ++i)
+            Timer(CGameTableView::kClockTimer);
+        playsDuringBox = Count(msg::PlayCards::kId);
+        secondsDuringBox = rig.view->SeatPanel().Clock().seconds;
+    };
+    RunOutClock();
+    EXPECT_EQ(playsDuringBox, 1);
+    EXPECT_EQ(secondsDuringBox, 1);
+    EXPECT_EQ(rig.state.GetAutoPlayCount(), 1);
+    EXPECT_FALSE(rig.state.IsAutoPlayWarningUp());
+    // Once the box is answered the clock runs on.
+    rig.client.duringBox = nullptr;
+    Timer(CGameTableView::kClockTimer);
+    EXPECT_EQ(rig.view->SeatPanel().Clock().seconds, 0);
+}
+
 TEST_F(TableViewTest, AnotherSeatsRunOutClockIsReportedAtMostEveryFourSeconds)
 {
     Deal({51, 13}, 0);
