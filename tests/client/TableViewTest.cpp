@@ -512,6 +512,28 @@ TEST_F(TableViewTest, TheResultsColumnsFollowTheDrawnTextsAndADragAnywhereMovesT
     }
 }
 
+TEST_F(TableViewTest, AClickOnTheAutoPlayButtonLeavesNoFocusForSpaceToPressAgain)
+{
+    Deal({13});
+    QPushButton* autoPlay = rig.view->Button(CTableView::kIdAutoPlay);
+    ASSERT_TRUE(autoPlay->isVisible());
+    clienttest::MouseClick(autoPlay, autoPlay->rect().center());
+    ASSERT_TRUE(rig.view->SeatPanel().IsAutoMode());
+    EXPECT_FALSE(autoPlay->hasFocus());
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : rig.view;
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(focus, &space);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(focus, &up);
+    EXPECT_TRUE(rig.view->SeatPanel().IsAutoMode());
+    // Tab still reaches it, and then it shows where the keys go.
+    rig.view->window()->activateWindow();
+    QApplication::processEvents();
+    autoPlay->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(autoPlay->hasFocus());
+    rig.Save("table-tab-focus.png");
+}
+
 TEST_F(TableViewTest, PlayNoticesWithChairsOrCountsOffTheTableChangeNothing)
 {
     using L = msg::CardsPlayed;
