@@ -233,18 +233,8 @@ TEST_F(GameTableTest, AnIllegalFollowIsAnsweredWithTheCardsToPlay)
 
 TEST_F(GameTableTest, ABeatenThrowIsShownAndItsForcedCardsPlayedOnTheResend)
 {
-    // A fixed deal: chair 0 leads the two of clubs, chair 1 takes it with the ace and then throws
-    // the king and queen of diamonds, which chair 2 beats with the ace.
-    const int hands[4][13] = {{13, 14, 15, 16, 0, 1, 2, 26, 27, 28, 39, 40, 41},
-                              {25, 11, 10, 17, 3, 4, 29, 30, 31, 42, 43, 44, 45},
-                              {12, 18, 19, 20, 5, 6, 32, 33, 34, 46, 47, 48, 49},
-                              {21, 22, 23, 24, 7, 8, 9, 35, 36, 37, 38, 50, 51}};
-    std::string total;
-    for (int round = 0; round < 13; ++round)
-        for (const int chair : {0, 3, 2, 1})
-            total += std::to_string(hands[chair][round]) + "|";
     TempDir dir;
-    dir.Write("test.ini", "[Card]\nMade=1\nTotal=" + total + "\n");
+    dir.Write("test.ini", srvtest::DealIni(srvtest::kThrowDeal));
     plat::SetProgramDir(dir.Path());
 
     Open(0, false);
