@@ -27,7 +27,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Timer.h"
 #include "rules/DealRecords.h"
-#include "standins/server/GameMessages.h"
+#include "standins/server/GameTableBodies.h"
 #include "standins/server/ServerRecords.h"
 #include "tests/standins/server/ServerChild.h"
 

@@ -121,7 +121,7 @@ void CStandinHall::OnPacket(const plat::HallPacket& p)
     case WM_HALL_USERINFO:
         m_log(Printf("userinfo window=%u user=%d", p.wParam, p.lParam));
         SendEnciphered(p.wParam, plat::COPYDATA_PLAYERINFO,
-                       PlayerRecordFor(p.lParam, m_options.table, -1, 0));
+                       PlayerRecordFor(p.lParam, m_options.table, -1, 0, m_options.dealLog));
         break;
     case WM_HALL_SIGN: {
         const auto token = static_cast<std::uint32_t>(p.lParam);
@@ -220,8 +220,9 @@ bool CStandinHall::RunCommand(const std::string& line)
     if (verb == "lookon") {
         int user = 0;
         in >> user;
-        SendEnciphered(window, plat::COPYDATA_LOOKONJOIN,
-                       PlayerRecordFor(user, m_options.table, m_options.chair, 1));
+        SendEnciphered(
+            window, plat::COPYDATA_LOOKONJOIN,
+            PlayerRecordFor(user, m_options.table, m_options.chair, 1, m_options.dealLog));
     } else if (verb == "quit") {
         int user = 0, table = 0, chair = 0;
         in >> user >> table >> chair;
@@ -235,7 +236,7 @@ bool CStandinHall::RunCommand(const std::string& line)
         int user = 0;
         in >> user;
         SendEnciphered(window, plat::COPYDATA_PLAYERINFO,
-                       PlayerRecordFor(user, m_options.table, -1, 0));
+                       PlayerRecordFor(user, m_options.table, -1, 0, m_options.dealLog));
     } else if (verb == "hook") {
         std::string text;
         std::getline(in >> std::ws, text);

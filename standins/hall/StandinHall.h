@@ -36,14 +36,19 @@ struct HallOptions {
     int field15 = 0;
     // The other people seated at the table, chair -> user id; computer players sit elsewhere.
     std::map<int, int> players;
+    // The game server's deal log, whose settlements the users' figures follow; none: the figures
+    // the users start with.
+    std::string dealLog;
 };
 
 // The fifteen-field command line, quoted, as the hall starts the client with it.
 std::string HallCommandLineFor(const HallOptions& options);
 // The room data the hall sends for the options: room, table of four, players, title list.
 std::vector<std::uint8_t> RoomDataFor(const HallOptions& options);
-// A player record (320 bytes) as the hall describes a user; chair -1 for one who is not seated.
-std::vector<std::uint8_t> PlayerRecordFor(int userId, int table, int chair, int lookOn);
+// A player record (320 bytes) as the hall describes a user, from his profile and the deals the
+// server settled (standins/common/UserProfiles.h); chair -1 for one who is not seated.
+std::vector<std::uint8_t> PlayerRecordFor(int userId, int table, int chair, int lookOn,
+                                          const std::string& dealLog = {});
 
 // Script commands, one a line:
 //   lookon <user> | quit <user> <table> <chair> | info <user> | hook <text> | roomdata

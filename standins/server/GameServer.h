@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "standins/common/UserProfiles.h"
 #include "standins/server/ServerRecords.h"
 #include "standins/server/ServerTable.h"
 
@@ -24,7 +25,7 @@ struct ServerOptions {
     int tables = 16;
     int minSilver = 0;       // start checks and saves keep at least this much carried
     int maxSilver = 0;       // 0: no upper limit
-    int startSilver = 10000; // carried silver of a user the server has not seen
+    int startSilver = standin::kStartSilver; // carried silver of a user the server has not seen
     int startCoffer = 100000;
     int dailyTakeLimit = 0;             // 0: no limit
     std::optional<int> protectPassword; // set: takes need the answer to a challenge
@@ -89,6 +90,8 @@ private:
     Answer Enter(Client& client, std::span<const std::uint8_t> body);
     Answer Leave(Client& client, std::span<const std::uint8_t> body);
     Answer AskLeave(const Client& client) const;
+    // A deal runs at his table that he may not leave.
+    bool RunningFor(const Client& client) const;
     Answer Ready(Client& client);
     Answer StartCheck(const Client& client) const;
     Answer Chat(const Client& client, int requestId, std::span<const std::uint8_t> body);

@@ -19,6 +19,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "standin-server: %s\n", error.c_str());
         return 2;
     }
+    if (line->help) {
+        std::fputs(srv::Usage(), stdout);
+        return 0;
+    }
     plat::DeploymentSettings settings;
     const plat::SettingsResult loaded =
         plat::LoadDeploymentSettings(plat::DeploymentSettingsPath(), settings);

@@ -127,9 +127,11 @@ TEST_F(Standin, SeatingChatCallReadyCofferAndLeavingMatchTheirLayouts)
     ASSERT_EQ(EnterAs(101, 0, "甲").number, 200500);
     ASSERT_EQ(EnterAs(102, 1, "乙").number, 200500);
 
-    // 211011: the newcomer's wire player; figures are the server's own (a new account).
+    // 211011: the newcomer's wire player; figures are the server's own (a new account: a user
+    // starts with network speed 50 and 100 points, title 4; standins/common/UserProfiles.h).
     Fixture seated{136};
-    seated.I(0, 102).I(12, 0).I(16, 1).I(24, 17).T(36, 32, "乙").T(68, 16, "号").I(84, 10000);
+    seated.I(0, 102).I(12, 0).I(16, 1).I(24, 17).I(28, 50).T(36, 32, "乙").T(68, 16, "号");
+    seated.Is(84, {10000, 4, 100});
     proto::ExpectLayout(Last(101, 211011), seated);
 
     // 201210: the chat request relayed, +48 the text.
@@ -174,7 +176,7 @@ TEST_F(Standin, ComputerPlayersAreSeatedInTheWireLayout)
         ASSERT_TRUE(chair >= 0 && chair < 4 && chair != 2);
         // The server's own figures and texts; the fields it does not keep are zero.
         Fixture f{136};
-        f.I(0, table->ComputerAt(chair)).F(4, 4).I(12, 0).I(16, chair).F(24, 4).F(36, 52);
+        f.I(0, table->ComputerAt(chair)).F(4, 4).I(12, 0).I(16, chair).F(24, 8).F(36, 52);
         f.F(84, 12).F(100, 12);
         proto::ExpectLayout(s.body, f);
         EXPECT_FALSE(proto::TextIn(s.body, 36, 32).empty());
@@ -201,8 +203,8 @@ TEST_F(Standin, TableChangeNoticeMatchesItsLayout)
     const int chair = IntIn(body, 12);
     Fixture moved{68 + 136};
     moved.I(8, 1).I(12, chair).I(16, 1);
-    moved.I(68, 101).I(68 + 12, 1).I(68 + 16, chair).I(68 + 24, 17);
-    moved.T(68 + 36, 32, "甲").T(68 + 68, 16, "号").I(68 + 84, 10000);
+    moved.I(68, 101).I(68 + 12, 1).I(68 + 16, chair).I(68 + 24, 17).I(68 + 28, 50);
+    moved.T(68 + 36, 32, "甲").T(68 + 68, 16, "号").Is(68 + 84, {10000, 4, 100});
     proto::ExpectLayout(body, moved);
     EXPECT_TRUE(chair >= 0 && chair < 4) << chair;
 }
@@ -349,7 +351,8 @@ TEST_F(Standin, DealNoticesMatchTheirLayouts)
         const int user = IntIn(scores, at);
         const int chair = user - 101;
         ASSERT_TRUE(chair >= 0 && chair < 4) << user;
-        f.I(at, user).F(at + 4, 4).I(at + 8, IntIn(result, 288 + 4 * chair));
+        // Each user started with 100 points.
+        f.I(at, user).F(at + 4, 4).I(at + 8, 100 + IntIn(result, 288 + 4 * chair));
         f.I(at + 12, 10000 + IntIn(result, 320 + 4 * chair)).F(at + 16, 36);
     }
     proto::ExpectLayout(scores, f);

@@ -56,6 +56,14 @@ TEST(ServerProgram, RefusesToStartWithADealLogItCannotWrite)
     EXPECT_EQ(server.Stop(), 1);
 }
 
+TEST(ServerProgram, HelpPrintsTheUsageAndEnds)
+{
+    srvtest::ServerChild server(plat::Key128{}, {"--help"});
+    EXPECT_EQ(server.FirstOutput(), "usage: standin-server [options]");
+    EXPECT_EQ(server.Port(), 0);
+    EXPECT_EQ(server.Wait(), 0);
+}
+
 TEST(ServerProgram, ListensOnLoopbackAndServesTheVersionCheck)
 {
     // A connection key of this run's own, handed to the program through its settings file.
