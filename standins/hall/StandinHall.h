@@ -65,13 +65,14 @@ public:
     bool Serve(plat::HallChannel& channel);
     // Queues a script command for the serving thread; safe from any thread.
     void Command(std::string line);
-    // Commands that run once the room data have gone out.
+    // Commands that run once the first room data have gone out.
     void SetStartScript(std::vector<std::string> lines) { m_startScript = std::move(lines); }
 
 private:
     enum class SignMode { Answer, WrongUser, UnknownToken, Hold, Ignore };
 
     bool ServeLoop(plat::HallChannel& channel);
+    void FlushOutbox(plat::HallChannel& channel, bool writable);
     void OnPacket(const plat::HallPacket& packet);
     void OnCopyData(const plat::HallPacket& packet);
     bool RunCommands();
@@ -89,6 +90,9 @@ private:
     SignMode m_signMode = SignMode::Answer;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_heldSigns; // window, token
     std::vector<std::string> m_startScript;
+    bool m_startScriptQueued = false;
+    // Packets for the client that its end has no room for yet; the serving thread's only.
+    std::deque<plat::HallPacket> m_outbox;
     std::mutex m_mutex;
     std::deque<std::string> m_commands;
 };

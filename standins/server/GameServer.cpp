@@ -112,7 +112,7 @@ GameServer::GameServer(ServerOptions options, ServerOutbox& outbox)
     : m_options(std::move(options))
     , m_outbox(outbox)
 {
-    const int count = std::clamp(m_options.tables, 1, 256);
+    const int count = std::clamp(m_options.tables, 1, kMaxTables);
     m_tables.reserve(static_cast<std::size_t>(count));
     for (int t = 0; t < count; ++t) {
         m_tables.emplace_back(t);
@@ -400,6 +400,9 @@ GameServer::Answer GameServer::Chat(const Client& client, int requestId,
 {
     constexpr std::size_t kTextAt = 48;
     if (body.size() <= kTextAt || body[kTextAt] == 0)
+        return {kRequestFailed, {}};
+    // Beyond the user's allowance the line is dropped; chat takes no reply, so nobody is told.
+    if (!m_chat[client.seat.userId].Take(GetTickCount()))
         return {kRequestFailed, {}};
     const Seat& s = client.seat;
     // A plain chat line is shown by its sender already; the no-echo line comes back to him too.

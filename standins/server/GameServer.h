@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "standins/common/UserProfiles.h"
+#include "standins/server/ChatAllowance.h"
 #include "standins/server/ServerRecords.h"
 #include "standins/server/ServerTable.h"
 
@@ -18,6 +19,9 @@
 // enter, and chair, table and silver in later bodies are never believed.
 namespace srv
 {
+
+// Enough for a thousand players and more, two at a table.
+constexpr int kMaxTables = 1024;
 
 struct ServerOptions {
     int versionMajor = 4;
@@ -131,6 +135,8 @@ private:
     std::vector<std::unique_ptr<Link>> m_links;
     std::map<ClientId, Client> m_clients;
     std::map<std::int32_t, Account> m_accounts;
+    // By user: one user's chat may not flood his table, whatever connections he has.
+    std::map<std::int32_t, ChatAllowance> m_chat;
     struct Pending {
         ClientId to;
         int id;

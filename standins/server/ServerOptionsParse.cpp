@@ -41,7 +41,7 @@ const char* Usage()
     return "usage: standin-server [options]\n"
            "  --port N               listen on 127.0.0.1:N (default 21211; 0: a free port)\n"
            "  --version MAJOR.MINOR  the version the check answers (default 4.1)\n"
-           "  --tables N             tables of the room, 1 to 256 (default 16)\n"
+           "  --tables N             tables of the room, 1 to 1024 (default 16)\n"
            "  --room-options N       the room's options for the games and the running-game reply\n"
            "  --computers on|off     computer players on free chairs (default on)\n"
            "  --computer-delay MS    how long a computer player waits before each step (1500)\n"
@@ -79,7 +79,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         else if (name == "--version")
             ok = ToVersion(value, o);
         else if (name == "--tables")
-            ok = ToInt(value, o.tables, 1, 256);
+            ok = ToInt(value, o.tables, 1, kMaxTables);
         else if (name == "--min-silver")
             ok = ToInt(value, o.minSilver, 0);
         else if (name == "--max-silver")
