@@ -160,6 +160,7 @@ void CTableView::LoadSkinImages()
     LoadCardMarkImages(dir);
     // A reload replaces the logo; the old one goes with the reset.
     m_logo = std::make_unique<plat::PngImage>();
+    m_logoPicture = {};
     if (!m_logo->LoadFile(dir + "logo.png"))
         m_logo.reset();
     for (std::size_t i = 0; i < m_files.size(); ++i)

@@ -204,6 +204,12 @@ private:
     RECT m_marksRect{};
     std::array<plat::PngImage, 4> m_exposeMarks;
     std::unique_ptr<plat::PngImage> m_logo;
+    // The logo drawn over the cloth for its box, composed once: it is the same on every repaint.
+    struct LogoPicture {
+        plat::Bitmap picture;
+        RECT box{};
+        unsigned backgroundVersion = 0;
+    } m_logoPicture;
     std::unique_ptr<CLiangPaiDlg> m_exposeBar;
     bool m_exposePhase = false;
     // The deal's play start came; it may come while the cards are still being dealt.

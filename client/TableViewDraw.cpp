@@ -26,7 +26,22 @@ void CTableView::DrawTableBackground(plat::Dc& dc, const RECT& rect)
     const int w = width();
     const int h = height();
     const RECT box{w / 2 - 195, h / 2 - 187, w / 2 + 195, h / 2 + 188};
-    m_logo->Draw(dc, box, IntersectRects(box, rect), true);
+    const RECT part = IntersectRects(box, rect);
+    if (part.IsEmpty())
+        return;
+    LogoPicture& logo = m_logoPicture;
+    if (logo.picture.IsNull() || logo.box != box || logo.backgroundVersion != BackgroundVersion()) {
+        // Drawn where the box lies in the view, so the cloth's tiles line up with the view's.
+        logo.picture = plat::Bitmap(box.Width(), box.Height());
+        plat::Dc at(logo.picture);
+        at.SetViewportOrg(-box.left, -box.top);
+        DrawBackground(at, box);
+        m_logo->Draw(at, box, box, true);
+        logo.box = box;
+        logo.backgroundVersion = BackgroundVersion();
+    }
+    dc.BitBlt(part.left, part.top, part.Width(), part.Height(), logo.picture, part.left - box.left,
+              part.top - box.top);
 }
 
 void CTableView::DrawKeyedBitmap(plat::Dc& dc, const plat::Bitmap& bitmap, int x, int y, int w,
