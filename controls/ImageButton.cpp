@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEnterEvent>
+#include <QImageReader>
 #include <QPainter>
 #include <QUrl>
 
@@ -17,10 +18,19 @@ namespace
 
 constexpr std::size_t kUrlMax = 259;
 
+// A PNG is read by Qt's own reader at once: left to guess, Qt would first load every image
+// plugin it has to ask each of them.
 QImage LoadIconResource(int id)
 {
     const std::string path = plat::ResourcePath(plat::ResourceKind::Icon, id);
-    return path.empty() ? QImage() : QImage(QString::fromStdString(path));
+    if (path.empty())
+        return QImage();
+    QImageReader reader(QString::fromStdString(path));
+    if (path.ends_with(".png")) {
+        reader.setFormat("png");
+        reader.setAutoDetectImageFormat(false);
+    }
+    return reader.read();
 }
 
 COLORREF Sys(int index)
