@@ -21,7 +21,8 @@ enum FileBitmap { kReady, kShuZhuang, kShuXian, kHengZhuang, kHengXian, kAuto, k
 void CTableView::DrawTableBackground(plat::Dc& dc, const RECT& rect)
 {
     DrawBackground(dc, rect);
-    if (!m_logo)
+    LogoPicture& logo = m_logoPicture;
+    if (logo.file.empty())
         return;
     const int w = width();
     const int h = height();
@@ -29,8 +30,11 @@ void CTableView::DrawTableBackground(plat::Dc& dc, const RECT& rect)
     const RECT part = IntersectRects(box, rect);
     if (part.IsEmpty())
         return;
-    LogoPicture& logo = m_logoPicture;
     if (logo.picture.IsNull() || logo.box != box || logo.backgroundVersion != BackgroundVersion()) {
+        if (!m_logo) {
+            m_logo = std::make_unique<plat::PngImage>();
+            m_logo->LoadBytes(logo.file);
+        }
         // Drawn where the box lies in the view, so the cloth's tiles line up with the view's.
         logo.picture = plat::Bitmap(box.Width(), box.Height());
         plat::Dc at(logo.picture);
@@ -39,6 +43,7 @@ void CTableView::DrawTableBackground(plat::Dc& dc, const RECT& rect)
         m_logo->Draw(at, box, box, true);
         logo.box = box;
         logo.backgroundVersion = BackgroundVersion();
+        m_logo.reset();
     }
     dc.BitBlt(part.left, part.top, part.Width(), part.Height(), logo.picture, part.left - box.left,
               part.top - box.top);
