@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEnterEvent>
-#include <QImageReader>
 #include <QPainter>
 #include <QUrl>
 
@@ -11,6 +10,7 @@
 #include "platform/core/Text.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Dc.h"
+#include "platform/gui/PngReader.h"
 #include "platform/gui/Resources.h"
 
 namespace
@@ -18,19 +18,16 @@ namespace
 
 constexpr std::size_t kUrlMax = 259;
 
-// A PNG is read by Qt's own reader at once: left to guess, Qt would first load every image
-// plugin it has to ask each of them.
+// A PNG goes to our own reader: left to guess the format, Qt would first load every image plugin
+// it has to ask each of them.
 QImage LoadIconResource(int id)
 {
     const std::string path = plat::ResourcePath(plat::ResourceKind::Icon, id);
     if (path.empty())
         return QImage();
-    QImageReader reader(QString::fromStdString(path));
-    if (path.ends_with(".png")) {
-        reader.setFormat("png");
-        reader.setAutoDetectImageFormat(false);
-    }
-    return reader.read();
+    if (path.ends_with(".png"))
+        return plat::ReadPng(plat::ReadFileBytes(path)).value_or(QImage());
+    return QImage(QString::fromStdString(path));
 }
 
 COLORREF Sys(int index)
