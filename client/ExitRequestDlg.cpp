@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "client/GameChatLines.h"
 #include "client/GameSender.h"
 #include "client/GameState.h"
 #include "client/MainApp.h"
@@ -154,7 +155,7 @@ void CExitRequestDlg::OnRequestExit()
     PlayResSound(kRequestSound);
     char line[256];
     std::snprintf(line, sizeof line, " <c=%d>%s请求退出 \r\n", kChatColour,
-                  plat::GbkToUtf8(app->Room().GetPlayerName(app->GetUserId())).c_str());
+                  client::ChatName(app->Room().GetPlayerName(app->GetUserId())).c_str());
     app->AppendChatText(line);
     SendMessage(Handle(), WM_CLOSE, 0, 0);
 }

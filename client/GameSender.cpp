@@ -30,11 +30,14 @@ int CGameSender::RequestTimeout(int type) const
 
 void CGameSender::StoreGameData(std::span<const std::uint8_t> data)
 {
-    if (!data.empty() && !CGameState::IsValidSnapshot(data)) {
+    // A longer reply gives the deal its first 756 bytes; a shorter one is no whole deal.
+    const std::span<const std::uint8_t> record =
+        data.first(std::min(data.size(), CGameState::kSize));
+    if (!data.empty() && !CGameState::IsValidSnapshot(record)) {
         OxtLogWrite("enter data dropped: %zu bytes, not a valid deal snapshot", data.size());
         return;
     }
-    CGameConnection::StoreGameData(data);
+    CGameConnection::StoreGameData(record);
 }
 
 BOOL CGameSender::CallPlayer(int userId)

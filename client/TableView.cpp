@@ -287,9 +287,7 @@ void CTableView::OnLButtonDown(UINT, POINT point)
     if (m_seats.IsAutoMode()) {
         m_autoOverlay = false;
         m_seats.SetAutoMode(false);
-        const int w = width();
-        const int h = height();
-        RepaintRect(RECT{w / 2 - 125, h / 2, w / 2 + 125, h / 2 + 35});
+        RepaintAutoBanner();
     }
     const int i = CardAt(point);
     if (i < 0)
@@ -315,9 +313,13 @@ void CTableView::OnAutoPlayToggle()
 {
     m_autoOverlay = !m_autoOverlay;
     m_seats.SetAutoMode(m_autoOverlay);
-    const int w = width();
-    const int h = height();
-    RepaintRect(RECT{w / 2 - 125, h / 2, w / 2 + 125, h / 2 + 35});
+    RepaintAutoBanner();
+}
+
+void CTableView::RepaintAutoBanner()
+{
+    const SIZE size = CTableBase::PictureSize(*this);
+    RepaintRect(client::AutoBannerRect(size.cx, size.cy));
 }
 
 void CTableView::EnterAutoMode()

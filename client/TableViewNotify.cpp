@@ -85,7 +85,39 @@ void CTableView::ShowAutoPlayButton()
 
 void CTableView::OnPlayerReady(std::span<const std::uint8_t> body)
 {
-    m_seats.MarkReady(msg::I32At(body, msg::Place::kChair), OwnChair());
+    const int chair = msg::I32At(body, msg::Place::kChair);
+    // The ready mark lies on the seat's played area: the last deal's trick makes way for it.
+    const int v = CTableBase::ChairToViewPos(chair, OwnChair());
+    if (v >= 0 && v <= kOwn && m_area->CountPlayedCards(v) > 0) {
+        m_area->RepaintPlayedArea(v);
+        m_area->ClearPlayedCards(v);
+    }
+    m_seats.MarkReady(chair, OwnChair());
+}
+
+void CTableView::OnPlayerSeated(const fw::PlayerRecord&)
+{
+    if (m_svc)
+        m_seats.ReloadSeatPlayers(m_svc->Room());
+}
+
+void CTableView::OnPlayerLeft(const fw::PlayerRecord& record)
+{
+    // The record is cleared only after this call.
+    if (m_svc)
+        m_seats.ReloadSeatPlayers(m_svc->Room(), record.chair);
+}
+
+void CTableView::OnRandomSeated()
+{
+    if (m_svc)
+        m_seats.ReloadSeatPlayers(m_svc->Room());
+}
+
+void CTableView::OnTableChanged(std::span<const std::uint8_t>)
+{
+    if (m_svc)
+        m_seats.ReloadSeatPlayers(m_svc->Room());
 }
 
 void CTableView::OnGameStart()
@@ -315,12 +347,12 @@ void CTableView::OnPlayStart()
     if (client::IsExposureRoom(RoomOptions())) {
         m_seats.RedrawClock(client::kCentrePos);
         m_seats.Clock().seconds = state.GetTurnSeconds();
-        m_seats.Clock().turnPos = CTableBase::ChairToViewPos(state.GetCurrentChair(), OwnChair());
-        // The chair to move opens the deal's first trick, also when the cards are still being
-        // dealt and the exposure clock never started.
+        // The first leader moves, also when the cards are still being dealt and the exposure
+        // clock never started.
+        m_seats.Clock().turnPos = CTableBase::ChairToViewPos(state.GetFirstLeader(), OwnChair());
         m_seats.SetLeading(true);
         m_exposePhase = false;
-        if (state.GetCurrentChair() == OwnChair())
+        if (state.GetFirstLeader() == OwnChair())
             FlashIfInactive();
     } else {
         StartTurnClock();

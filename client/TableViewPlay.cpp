@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 
+#include "client/GameChatLines.h"
 #include "client/GameSender.h"
 #include "client/GameState.h"
 #include "client/MainApp.h"
@@ -9,7 +10,6 @@
 #include "client/TableView.h"
 #include "framework/RoomState.h"
 #include "net/OxtLog.h"
-#include "platform/core/Text.h"
 #include "platform/gui/WindowCalls.h"
 #include "rules/CardRules.h"
 #include "rules/GameMessages.h"
@@ -193,7 +193,7 @@ void CTableView::OnAskSeeCards()
     Button(kIdAskSee)->setEnabled(false);
     m_svc->Sender().SendAskSeeCards();
     const std::string name =
-        plat::GbkToUtf8(m_svc->Room().GetChairPlayerFullName(m_svc->Room().GetMyChair()));
+        client::ChatName(m_svc->Room().GetChairPlayerFullName(m_svc->Room().GetMyChair()));
     char line[256];
     std::snprintf(line, sizeof line, " <c=%d>请求%s给我看牌\r\n", kNoticeColour, name.c_str());
     m_svc->Host().AppendChatText(line);

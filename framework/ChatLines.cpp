@@ -17,7 +17,6 @@ namespace fw::chat
 namespace
 {
 
-constexpr std::size_t kNameMax = 48;
 constexpr std::size_t kTextMax = 1024;
 
 std::int32_t I32(std::span<const std::uint8_t> body, std::size_t offset)
@@ -127,9 +126,9 @@ std::string TableChangedLine(int tableNo)
     return Line(" <c=255>您已经被换到第%d桌\r\n", {D(tableNo + 1LL)});
 }
 
-std::optional<std::string> PlayerChatLine(std::span<const std::uint8_t> body)
+std::optional<std::string> PlayerChatLine(std::span<const std::uint8_t> body, const RoomState& room)
 {
-    const std::string name = Plain(NotifyText(body, 0, kNameMax));
+    const std::string name = NameOf(room, I32(body, 0));
     if (name.empty())
         return std::nullopt;
     return Line(" %s说：%s%s\r\n",
@@ -138,7 +137,8 @@ std::optional<std::string> PlayerChatLine(std::span<const std::uint8_t> body)
 
 std::optional<std::string> ServerTextLine(std::span<const std::uint8_t> body, const RoomState& room)
 {
-    const std::string text = Plain(NotifyText(body, 36, kTextMax));
+    // The server's own markup stays: the display's one bounded parser reads it.
+    const std::string text = NotifyText(body, 36, kTextMax);
     switch (I32(body, 8)) {
     case 2:
         return text;

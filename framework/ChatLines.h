@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-// The chat pane's own lines, as ChatMarkup in GBK, and the small rules of its input. Names and
-// server texts come from outside: they lose '<' and '>' before they go into a line, so they can
-// never open a tag of their own. A player's chat text keeps its tags (faces travel that way).
+// The chat pane's own lines, as ChatMarkup in GBK, and the small rules of its input. Names come
+// from outside: they lose '<' and '>' before they go into a line, so they can never open a tag of
+// their own. A player's chat text and the server's texts keep their tags (faces travel that way).
 namespace fw
 {
 
@@ -43,7 +43,8 @@ std::string TableChangedLine(int tableNo);
 
 // The lines of the server's bodies; nullopt where nothing is shown. Bodies are at least as long
 // as their notification's minimum; fields past the end read as zero or empty.
-std::optional<std::string> PlayerChatLine(std::span<const std::uint8_t> body);
+std::optional<std::string> PlayerChatLine(std::span<const std::uint8_t> body,
+                                          const RoomState& room);
 std::optional<std::string> ServerTextLine(std::span<const std::uint8_t> body,
                                           const RoomState& room);
 std::optional<std::string> CallLine(std::span<const std::uint8_t> body, const RoomState& room);

@@ -24,6 +24,7 @@
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Payload.h"
 #include "platform/core/Text.h"
+#include "platform/core/WindowHandle.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/UiPump.h"
@@ -144,6 +145,12 @@ int CGameApp::ExitInstance()
     if (m_exited)
         return 0;
     m_exited = true;
+    // A frame the loop left behind (the hall's watchdog quits without closing it) ends while the
+    // application it calls is still here; its end asks no loop to quit.
+    if (CGameFrameWnd* frame = GetMainFrame()) {
+        plat::SetMainWindow(0);
+        frame->DestroyWindow();
+    }
     if (CGameSkinManager* skins = GetSkinManager())
         skins->Unload();
     // The connection's worker writes to the log: it is joined before the log closes.
@@ -300,7 +307,7 @@ void CGameApp::RelaunchSelf()
     line.field10 = 1;
     line.roomOptions = m_room.GetRoomOptions();
     line.roomOptions2 = m_room.GetRoomOptions2();
-    line.field15 = m_room.GetRoomEnterParam();
+    line.field15 = m_room.Room().field15;
     LaunchSelf(fw::FormatHallCommandLine(line));
 }
 

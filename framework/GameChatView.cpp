@@ -207,7 +207,8 @@ void CGameChatView::OnLookerOnLeave(const fw::PlayerRecord& record)
 
 void CGameChatView::OnPlayerChat(std::span<const std::uint8_t> body)
 {
-    AppendGbk(fw::chat::PlayerChatLine(body).value_or(std::string()));
+    if (const CGameApp* app = GetApp())
+        AppendGbk(fw::chat::PlayerChatLine(body, app->Room()).value_or(std::string()));
 }
 
 void CGameChatView::OnServerText(std::span<const std::uint8_t> body)

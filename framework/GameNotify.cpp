@@ -407,13 +407,11 @@ void CGameNotify::OnFinalResult(Body body)
     // +32: the message, "|", the address of the results page.
     m_host->CloseConnection();
     const std::string text = fw::NotifyText(body, 32, kMaxBoxText);
+    // Without a "|" the whole text is the address and the message is empty.
     const std::size_t bar = FindGbkChar(text, '|');
-    if (bar == std::string::npos) {
-        ShowEndBox(plat::GbkToUtf8(text), 60);
-        return;
-    }
-    const std::string message = plat::GbkToUtf8(std::string_view(text).substr(0, bar));
-    const std::string url = text.substr(bar + 1);
+    const bool split = bar != std::string::npos;
+    const std::string message = split ? plat::GbkToUtf8(std::string_view(text).substr(0, bar)) : "";
+    const std::string url = split ? text.substr(bar + 1) : text;
     if (!fw::IsWebAddress(url)) {
         ShowEndBox(message, 60);
         return;

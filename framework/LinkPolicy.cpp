@@ -24,15 +24,27 @@ bool IsHostChar(unsigned char c)
     return std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_';
 }
 
-} // namespace
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+bool IsPort(std::string_view port)
 {
-    return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == Lower(prefix);
+    return !port.empty() && port.size() <= 5 &&
+           std::all_of(port.begin(), port.end(),
+                       [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
-std::optional<std::string> OpenableHost(std::string_view url)
+// The host as the domain list names it: with ":port" when the address carries one, since a
+// listed host stands for its default port only.
+std::string ListedName(std::string_view host, std::string_view port)
 {
+    std::string name = Lower(host);
+    if (!port.empty())
+        name.append(":").append(port);
+    return name;
+}
+
+// An openable address's lower-cased host and its port ("" when none); nullopt when not openable.
+std::optional<std::string> OpenableHostPort(std::string_view url, std::string_view& port)
+{
+    port = {};
     for (unsigned char c : url) {
         if (c <= 0x20 || c == 0x7F)
             return std::nullopt;
@@ -50,10 +62,8 @@ std::optional<std::string> OpenableHost(std::string_view url)
         return std::nullopt;
     std::string_view host = authority;
     if (const std::size_t colon = host.find(':'); colon != std::string_view::npos) {
-        const std::string_view port = host.substr(colon + 1);
-        if (port.empty() || port.size() > 5 ||
-            !std::all_of(port.begin(), port.end(),
-                         [](unsigned char c) { return std::isdigit(c) != 0; }))
+        port = host.substr(colon + 1);
+        if (!IsPort(port))
             return std::nullopt;
         host = host.substr(0, colon);
     }
@@ -61,6 +71,19 @@ std::optional<std::string> OpenableHost(std::string_view url)
         !std::all_of(host.begin(), host.end(), IsHostChar))
         return std::nullopt;
     return Lower(host);
+}
+
+} // namespace
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == Lower(prefix);
+}
+
+std::optional<std::string> OpenableHost(std::string_view url)
+{
+    std::string_view port;
+    return OpenableHostPort(url, port);
 }
 
 std::optional<std::string> HttpUrlHost(std::string_view url)
@@ -71,10 +94,14 @@ std::optional<std::string> HttpUrlHost(std::string_view url)
     authority = authority.substr(0, authority.find_first_of("/?#\\"));
     if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos)
         authority.remove_prefix(at + 1);
-    const std::string_view host = authority.substr(0, authority.find(':'));
-    if (host.empty() || host.front() == '.' || !std::all_of(host.begin(), host.end(), IsHostChar))
+    const std::size_t colon = authority.find(':');
+    const std::string_view host = authority.substr(0, colon);
+    const std::string_view port =
+        colon == std::string_view::npos ? std::string_view() : authority.substr(colon + 1);
+    if (host.empty() || host.front() == '.' || !std::all_of(host.begin(), host.end(), IsHostChar) ||
+        (colon != std::string_view::npos && !IsPort(port)))
         return std::nullopt;
-    return Lower(host);
+    return ListedName(host, port);
 }
 
 bool IsHostListed(std::string_view host, const std::vector<std::string>& domains)
@@ -119,13 +146,14 @@ std::string AppendUrlQuery(std::string_view url, std::string_view query)
 bool ShouldSignUrl(std::string_view url, std::string_view webRoot,
                    const std::vector<std::string>& domains)
 {
-    const std::optional<std::string> host = OpenableHost(url);
+    std::string_view port;
+    const std::optional<std::string> host = OpenableHostPort(url, port);
     if (!host)
         return false;
     // The root ends in '/', so a longer host that merely begins like the root's never matches.
     if (!webRoot.empty() && webRoot.back() == '/' && StartsWithNoCase(url, webRoot))
         return true;
-    return IsHostListed(*host, domains);
+    return IsHostListed(ListedName(*host, port), domains);
 }
 
 std::vector<std::string> ReadDomainList(const std::string& path, const plat::Key128& key)
@@ -142,8 +170,11 @@ std::vector<std::string> ReadDomainList(const std::string& path, const plat::Key
         const auto end = std::find(plain->begin(), plain->end(), 0);
         if (end == plain->end())
             continue;
-        std::string name(plain->begin(), end);
-        if (!name.empty() && std::all_of(name.begin(), name.end(), IsHostChar))
+        const std::string name(plain->begin(), end);
+        const std::size_t colon = name.find(':');
+        const std::string_view host = std::string_view(name).substr(0, colon);
+        if (!host.empty() && std::all_of(host.begin(), host.end(), IsHostChar) &&
+            (colon == std::string::npos || IsPort(std::string_view(name).substr(colon + 1))))
             out.push_back(Lower(name));
     }
     return out;

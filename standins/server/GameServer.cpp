@@ -394,10 +394,9 @@ GameServer::Answer GameServer::Chat(const Client& client, int requestId,
     const Seat& s = client.seat;
     // A plain chat line is shown by its sender already; the no-echo line comes back to him too.
     const ClientId except = requestId == kChat ? s.client : 0;
-    NotifyMembers(s.tableNo, kChat,
-                  ChatNotice(std::string_view(client.name, strnlen(client.name, sizeof client.name)),
-                             body),
-                  except);
+    // The sender's own place, whatever header the request carried.
+    const std::int32_t place[4] = {s.userId, s.roomId, s.tableNo, s.chair};
+    NotifyMembers(s.tableNo, kChat, ChatNotice(place, body), except);
     return {};
 }
 

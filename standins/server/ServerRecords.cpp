@@ -1,9 +1,6 @@
 #include "standins/server/ServerRecords.h"
 
 #include <algorithm>
-#include <cstring>
-
-#include "platform/core/Text.h"
 
 namespace srv
 {
@@ -83,17 +80,19 @@ void WritePlace(plat::ByteWriter& out, const std::int32_t place[4])
 
 } // namespace
 
-std::vector<std::uint8_t> ChatNotice(std::string_view senderGbk, std::span<const std::uint8_t> body)
+std::vector<std::uint8_t> ChatNotice(const std::int32_t place[4],
+                                     std::span<const std::uint8_t> body)
 {
-    constexpr std::size_t kNameSize = 48;
+    constexpr std::size_t kTextAt = 48;
     constexpr std::size_t kSize = 128;
-    std::vector<std::uint8_t> notice(kSize, 0);
-    const std::string_view name = plat::CutGbk(senderGbk, kNameSize - 1);
-    std::memcpy(notice.data(), name.data(), name.size());
-    // The text where the request had it, after its header and machine id.
-    if (body.size() > kNameSize)
-        std::memcpy(notice.data() + kNameSize, body.data() + kNameSize,
-                    std::min(body.size(), kSize) - kNameSize);
+    std::vector<std::uint8_t> notice;
+    plat::ByteWriter out(notice);
+    WritePlace(out, place);
+    // The sender's machine id stays with the server; the text goes where the request had it.
+    out.WriteZeros(kTextAt - notice.size());
+    if (body.size() > kTextAt)
+        out.WriteBytes(body.subspan(kTextAt, std::min(body.size(), kSize) - kTextAt));
+    out.WriteZeros(kSize - notice.size());
     notice[kSize - 1] = 0;
     return notice;
 }

@@ -112,9 +112,10 @@ struct EnterRequest {
 bool ReadInt(std::span<const std::uint8_t> body, std::size_t offset, std::int32_t& out);
 
 // Body of 201210 as it goes out: the sender's place, then the text at +48, always terminated.
-// A chat line for the table: the sender's name (GBK, 48 bytes) and the text of the request (from
-// byte 48 on), 128 bytes in all.
-std::vector<std::uint8_t> ChatNotice(std::string_view senderGbk, std::span<const std::uint8_t> body);
+// A chat line for the table, 128 bytes: the sender's place (user id, room, table, chair) as the
+// server knows it, then the text of the request at +48, always terminated.
+std::vector<std::uint8_t> ChatNotice(const std::int32_t place[4],
+                                     std::span<const std::uint8_t> body);
 std::vector<std::uint8_t> CallNotice(const std::int32_t place[4], std::int32_t calledUser,
                                      std::int32_t calledChair);
 std::vector<std::uint8_t> PlayerLeftNotice(std::int32_t userId, std::int32_t chair,

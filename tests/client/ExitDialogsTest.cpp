@@ -1,3 +1,4 @@
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -155,6 +156,12 @@ TEST_F(ExitDialogs, ASentRequestIsCountedAndAnnouncedAndAFailedOneIsNot)
     EXPECT_EQ(Run(dlg, [&] { Button(dlg, CExitRequestDlg::kRequestId)->click(); }), IDCANCEL);
     EXPECT_EQ(app.State().GetExitRequests(PanelApp::kChair), 1);
     EXPECT_EQ(app.chat, std::vector<std::string>{" <c=2906200>alice请求退出 \r\n"});
+    // A name's own tags open nothing in the line.
+    std::strcpy(app.Room().MutablePlayer(PanelApp::kChair)->name, "<s=300>al>ice");
+    app.chat.clear();
+    RequestDlg again;
+    Run(again, [&] { Button(again, CExitRequestDlg::kRequestId)->click(); });
+    EXPECT_EQ(app.chat, std::vector<std::string>{" <c=2906200>s=300alice请求退出 \r\n"});
 }
 
 // Another player's request, as the player list shows it.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 
 #include <gtest/gtest.h>
@@ -234,6 +235,26 @@ TEST_F(Sender, SnapshotReplacesTheDealStateOnlyWhenWhole)
     sender.answer = GameReply{10, r.Write()};
     EXPECT_TRUE(sender.FetchGameState());
     EXPECT_EQ(state.GetGameCount(), 4);
+}
+
+// The enter reply's data: a longer reply gives the deal its first 756 bytes, checked as a whole
+// record; a shorter one, or one whose first 756 bytes are out of range, changes nothing.
+TEST_F(Sender, EnterDataGiveTheDealTheirFirst756Bytes)
+{
+    rules::GameSnapshotRecord r;
+    r.gameCount = 6;
+    std::vector<std::uint8_t> longer = r.Write();
+    longer.resize(800, 0x7F);
+    const auto untouched = host.gameData;
+    sender.StoreGameData(std::span(longer).first(755));
+    EXPECT_EQ(host.gameData, untouched);
+    r.mainChair = 4;
+    std::vector<std::uint8_t> bad = r.Write();
+    bad.resize(800, 0);
+    sender.StoreGameData(bad);
+    EXPECT_EQ(host.gameData, untouched);
+    sender.StoreGameData(longer);
+    EXPECT_TRUE(std::equal(host.gameData.begin(), host.gameData.end(), longer.begin()));
 }
 
 TEST_F(Sender, TimeoutsAndTheCallOfAPlayerWithoutARecord)

@@ -79,6 +79,7 @@ TEST(CGameState, AcceptsOnlyWholeSnapshotsWithFieldsInRange)
         {"plays 5", [](GameSnapshotRecord& r) { r.trickPlays = 5; }},
         {"plays -1", [](GameSnapshotRecord& r) { r.trickPlays = -1; }},
         {"trick chair -1 in a play", [](GameSnapshotRecord& r) { r.trickChairs[1] = -1; }},
+        {"trick chair 4 in a play", [](GameSnapshotRecord& r) { r.trickChairs[0] = 4; }},
         {"cards held 14", [](GameSnapshotRecord& r) { r.cardsHeld[0] = 14; }},
         {"queen chair 9", [](GameSnapshotRecord& r) { r.queenPlayer = 9; }},
     };

@@ -1,9 +1,14 @@
 #include "client/SeatPanel.h"
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "client/GameState.h"
+#include "framework/RoomState.h"
 #include "rules/DealRecords.h"
+#include "tests/framework/LayoutBytes.h"
+#include "tests/framework/RoomBytes.h"
 
 namespace
 {
@@ -28,8 +33,23 @@ TEST(SeatPanelRects, At1024x768)
     EXPECT_EQ(SeatClockRect(2, w, h), (RECT{994, 225, 1024, 249}));
     EXPECT_EQ(SeatClockRect(1, w, h), (RECT{367, 0, 397, 24}));
     EXPECT_EQ(SeatClockRect(3, w, h), (RECT{367, 744, 397, 768}));
-    EXPECT_EQ(SeatClockRect(client::kCentrePos, w, h), (RECT{499, 404, 529, 452}));
+    EXPECT_EQ(SeatClockRect(client::kCentrePos, w, h), (RECT{499, 424, 529, 472}));
     EXPECT_TRUE(SeatPlateRect(5, w, h).IsEmpty());
+}
+
+// The exposure clock and the two banners can all show at once (auto mode during the exposure
+// time): none covers another, and the banners share one centre line.
+TEST(SeatPanelRects, BannersAndCentreClockKeepApart)
+{
+    for (const auto [w, h] : {std::pair{462, 449}, {577, 549}, {739, 717}, {924, 973}}) {
+        const RECT autoBanner = client::AutoBannerRect(w, h);
+        const RECT wait = client::WaitBannerRect(w, h);
+        const RECT clock = SeatClockRect(client::kCentrePos, w, h);
+        EXPECT_FALSE(RectsMeet(autoBanner, wait)) << w;
+        EXPECT_FALSE(RectsMeet(autoBanner, clock)) << w;
+        EXPECT_FALSE(RectsMeet(wait, clock)) << w;
+        EXPECT_EQ(autoBanner.left + autoBanner.right, wait.left + wait.right) << w;
+    }
 }
 
 struct RefreshCase {
@@ -72,6 +92,52 @@ TEST(CSeatPanel, RefreshFromGameStateSetsTheTurnState)
         EXPECT_EQ(panel.GetSeat(1).score, -20); // chair 0 sits at the top
         EXPECT_TRUE(panel.GetSeat(1).inGame);
     }
+}
+
+// Each own chair with four named players: every seat shows the player of its own chair. The
+// view position of each chair, by own chair (0 left, 1 top, 2 right, 3 own).
+TEST(CSeatPanel, EverySeatShowsThePlayerOfItsChair)
+{
+    constexpr int kViewPos[4][4] = {{3, 0, 1, 2}, {2, 3, 0, 1}, {1, 2, 3, 0}, {0, 1, 2, 3}};
+    const char* const names[4] = {"north0", "east1", "south2", "west3"};
+    for (int own = 0; own < 4; ++own) {
+        SCOPED_TRACE(own);
+        fw::RoomState room;
+        fw::HallCommandLine line;
+        line.userId = 700 + own;
+        line.tableNo = 5;
+        line.chair = own;
+        room.SetCommandLine(line);
+        std::vector<roombytes::Player> seated;
+        for (int chair = 0; chair < 4; ++chair)
+            seated.push_back({700 + chair, chair, 0, names[chair]});
+        ASSERT_EQ(room.TakeRoomData(roombytes::RoomDataBytes({.seated = seated})),
+                  fw::RoomState::TakeResult::Accepted);
+        CSeatPanel panel;
+        panel.LoadSeatPlayers(room);
+        for (int chair = 0; chair < 4; ++chair) {
+            SCOPED_TRACE(chair);
+            const CSeatPanel::Seat& seat = panel.GetSeat(kViewPos[own][chair]);
+            EXPECT_EQ(seat.chair, chair);
+            EXPECT_EQ(seat.userId, 700 + chair);
+            EXPECT_EQ(seat.name, names[chair]);
+            EXPECT_EQ(panel.GetSeatName(kViewPos[own][chair]), names[chair]);
+        }
+    }
+}
+
+// The start record's chair to act (+20) and its first leader (+28) differ: the clock of the
+// play start goes to the first leader.
+TEST(CSeatPanel, TheTurnClockStartsAtTheFirstLeader)
+{
+    CGameState state;
+    ASSERT_TRUE(state.TakeStartData(LayoutBytes(116).I(0, 1).I(20, 1).I(28, 3).I(40, 15).b));
+    CSeatPanel panel;
+    panel.StartTurnClock(state, 2, 0);
+    EXPECT_EQ(panel.GetTurn(), 0); // chair 3 sits left of chair 2
+    EXPECT_EQ(panel.Clock().seconds, 15);
+    EXPECT_TRUE(panel.Clock().running);
+    EXPECT_TRUE(panel.IsLeading());
 }
 
 TEST(CSeatPanel, MarksFollowTheHoldersOnlyInTheRemappedRoom)

@@ -2,6 +2,8 @@
 // notification, the play road's limits and the result dialog's life.
 #include "client/TableView.h"
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
 
 #include <gtest/gtest.h>
@@ -127,10 +129,12 @@ struct TableViewTest : testing::Test {
     }
     void Timer(UINT_PTR id) { SendMessage(rig.view->Handle(), WM_TIMER, id, 0); }
     // A deal as the server starts it, dealt to its end by the deal timer's ticks.
-    void StartDeal(std::initializer_list<int> hand)
+    void StartDeal(std::initializer_list<int> hand, int toAct = 0, int firstLeader = 0)
     {
         rules::GameStartRecord start;
         start.gameCount = 1;
+        start.currentChair = toAct;
+        start.firstLeader = firstLeader;
         start.turnSeconds = 15;
         start.levelRank = 1;
         std::copy(hand.begin(), hand.end(), start.hand);
@@ -295,6 +299,19 @@ TEST_F(ExposureRoom, BarSendsExposuresAndDeclinesAndIgnoresEnterAndEscape)
     EXPECT_EQ(rig.view->ExposeBar(), nullptr);
 }
 
+// The chair to act and the first leader of the start record differ: the play start gives the
+// turn to the first leader, and only his own client offers the lead.
+TEST_F(ExposureRoom, ThePlayStartGivesTheTurnToTheFirstLeader)
+{
+    StartDeal({49, 9, 38, 13, 14, 15, 16, 27, 28, 40, 41, 2, 3}, 1, kOwnChair);
+    ASSERT_EQ(rig.view->SeatPanel().GetTurn(), client::kCentrePos);
+    rig.Notify(msg::PlayStart::kId, {});
+    EXPECT_EQ(rig.view->SeatPanel().GetTurn(), kOwn);
+    EXPECT_TRUE(rig.view->SeatPanel().IsLeading());
+    EXPECT_EQ(rig.view->ExposeBar(), nullptr);
+    EXPECT_TRUE(rig.view->Button(CTableView::kIdPlay)->isVisible());
+}
+
 struct LookerOnExposureRoom : TableViewTest {
     LookerOnExposureRoom()
         : TableViewTest(0x40, 1)
@@ -309,6 +326,26 @@ TEST_F(LookerOnExposureRoom, GetsNoBar)
     EXPECT_EQ(rig.view->ExposeBar(), nullptr);
     rig.view->SendExpose(std::vector<int>{49}, true);
     EXPECT_EQ(Count(msg::Expose::kId), 0);
+}
+
+struct LookerOn : TableViewTest {
+    LookerOn()
+        : TableViewTest(0, 1)
+    {
+    }
+};
+
+// The watched player's name goes into the chat line without the tags it may hold.
+TEST_F(LookerOn, AskingToSeeTheCardsNamesTheWatchedPlayerAsPlainText)
+{
+    std::strcpy(rig.client.host.Room().MutablePlayer(kOwnChair)->name, "a<c=255>b");
+    Area().SetHandCentred(kOwn, 2, List({0, 0}));
+    Area().SetHandFaceDown(kOwn, 1);
+    SendMessage(rig.view->Handle(), WM_COMMAND, CTableView::kIdAskSee, 0);
+    ASSERT_EQ(Count(msg::AskSeeCards::kId), 1);
+    EXPECT_NE(std::find(rig.client.events.begin(), rig.client.events.end(),
+                        "chat  <c=2906200>请求ac=255b[al]给我看牌\r\n"),
+              rig.client.events.end());
 }
 
 TEST_F(TableViewTest, OneReplacementRoundThenTheTableIsFetchedAgain)
@@ -447,4 +484,113 @@ TEST_F(TableViewTest, PlayNoticesWithChairsOrCountsOffTheTableChangeNothing)
     EXPECT_EQ(rig.view->SeatPanel().GetTurn(), 1); // chair 0 sits at the top
 }
 
+// A deal with an exposed queen and a led spade, then the next one: the result's OK resets the
+// table, so the bar offers the queen again and, exposed again, she waits again for a spade trick.
+TEST_F(ExposureRoom, TheNextDealOffersTheCardsAgainAndHoldsAnExposedCardBackAgain)
+{
+    const auto deal = [&] {
+        StartDeal({49, 9, 38, 13, 14, 15, 16, 27, 28, 40, 41, 44, 45});
+        ASSERT_NE(rig.view->ExposeBar(), nullptr);
+        EXPECT_EQ(rig.view->ExposeBar()->EnabledCards(), 0b1011);
+        rig.Notify(msg::Expose::kId, ExposeNotice(kOwnChair, {49}, 1, 1));
+        EXPECT_EQ(Area().Marks().table[kOwnChair][0], 2);
+        Area().SelectCards(kOwn, List({49}));
+        EXPECT_TRUE(Area().CheckSelection(kOwn, 1).refused); // no spade trick yet
+    };
+    deal();
+    Area().Marks().suitsLed[3] = 1; // a spade trick was played out
+    Area().SelectCards(kOwn, List({49}));
+    EXPECT_FALSE(Area().CheckSelection(kOwn, 1).refused);
+    rig.Notify(msg::GameResult::kId, ResultBody(0, -1));
+    ASSERT_NE(rig.view->ResultDlg(), nullptr);
+    clienttest::MouseClick(rig.view->ResultDlg()->OkButton(),
+                           rig.view->ResultDlg()->OkButton()->rect().center());
+    EXPECT_EQ(Area().Marks().suitsLed, (std::array<int, 4>{}));
+    deal();
+}
+
 } // namespace
+
+TEST_F(TableViewTest, ResultHidesTheStoppedClockAndReadyMarksTakeTheLastTrickAway)
+{
+    Deal({13}, 0, false);
+    for (int v = 0; v <= kOwn; ++v)
+        Area().SetPlayedCards(v, 1, List({20 + v}));
+    rig.Notify(msg::GameResult::kId, ResultBody(0x21, 9));
+    EXPECT_FALSE(rig.view->SeatPanel().IsClockVisible());
+    // The left seat gets ready: its card goes, the others stay.
+    std::vector<std::uint8_t> ready(msg::Place::kSize, 0);
+    ready[msg::Place::kChair] = static_cast<std::uint8_t>(CTableBase::ViewPosToChair(0, 2));
+    rig.view->OnPlayerReady(ready);
+    EXPECT_TRUE(rig.view->SeatPanel().IsReady(0));
+    EXPECT_EQ(Area().CountPlayedCards(0), 0);
+    EXPECT_EQ(Area().CountPlayedCards(1), 1);
+}
+
+TEST_F(TableViewTest, PlayButtonComesOnlyOnceTheFinishedTrickIsOffTheTable)
+{
+    Deal({13, 14});
+    for (int v = 0; v <= kOwn; ++v)
+        Area().SetPlayedCards(v, 1, List({20 + v}));
+    rig.view->ShowPlayButton(true);
+    EXPECT_TRUE(rig.view->Button(CTableView::kIdPlay)->isVisible());
+    for (int v = 0; v <= kOwn; ++v)
+        EXPECT_EQ(Area().CountPlayedCards(v), 0) << v;
+    // A trick still being played stays.
+    Area().SetPlayedCards(0, 1, List({30}));
+    rig.view->ShowPlayButton(true);
+    EXPECT_EQ(Area().CountPlayedCards(0), 1);
+}
+
+TEST_F(TableViewTest, PlatesFollowWhoeverSitsOnTheChair)
+{
+    fw::RoomState& room = rig.client.host.Room();
+    const int chair = CTableBase::ViewPosToChair(0, room.GetMyChair());
+    fw::PlayerRecord& record = *room.MutablePlayer(chair);
+    record.userId = -2;
+    record.chair = chair;
+    std::snprintf(record.name, sizeof record.name, "%s", "cpu two");
+    rig.view->OnPlayerSeated(record);
+    EXPECT_EQ(rig.view->SeatPanel().GetSeatName(0), "cpu two");
+    rig.view->OnPlayerLeft(record);
+    EXPECT_EQ(rig.view->SeatPanel().GetSeatName(0), "");
+    EXPECT_EQ(rig.view->SeatPanel().GetSeat(0).userId, 0);
+}
+
+TEST_F(TableViewTest, AutoModeTakenWhileTheCardsGoOutKeepsItsBannerAndWaitsForTheWholeHand)
+{
+    rules::GameStartRecord start;
+    start.gameCount = 1;
+    start.turnSeconds = 15;
+    start.levelRank = 1;
+    start.currentChair = start.firstLeader = rig.client.host.Room().GetMyChair();
+    const int hand[13] = {13, 14, 15, 16, 17, 18, 19, 20, 22, 23, 24, 25, 27};
+    std::copy(std::begin(hand), std::end(hand), start.hand);
+    rig.Click(CTableView::kIdStart);
+    rig.Notify(msg::GameStart::kId, start.Write());
+    for (int i = 0; i < 5; ++i)
+        Timer(CCardArea::kDealTimer);
+    ASSERT_NE(Area().Deal().timerId, 0);
+    rig.Click(CTableView::kIdAutoPlay);
+    ASSERT_TRUE(rig.view->IsAutoOverlayShown());
+    const RECT banner = client::AutoBannerRect(TableRig::kW, TableRig::kH);
+    const QPoint inside(banner.left + 125, banner.top + 17); // under the deck's piles
+    const QColor shown = rig.view->BackBuffer().pixelColor(inside);
+    // The own turn's clock runs out while the cards still go out: nothing is played yet.
+    rig.view->SeatPanel().SetTurn(kOwn, 15);
+    rig.view->SeatPanel().SetLeading(true);
+    rig.view->SeatPanel().Clock().running = true;
+    rig.view->StartSecondTimer();
+    RunOutClock();
+    EXPECT_EQ(Count(msg::PlayCards::kId), 0);
+    for (int i = 0; i < 60 && Area().Deal().timerId != 0; ++i)
+        Timer(CCardArea::kDealTimer);
+    ASSERT_EQ(Area().Deal().timerId, 0);
+    EXPECT_EQ(rig.view->BackBuffer().pixelColor(inside), shown);
+    // Auto mode plays the two of clubs from the whole hand once the restarted clock has run
+    // its first seconds.
+    for (int i = 0; i < 5 && Count(msg::PlayCards::kId) == 0; ++i)
+        Timer(CGameTableView::kClockTimer);
+    ASSERT_EQ(Count(msg::PlayCards::kId), 1);
+    EXPECT_EQ(sender.PlayedCards(0), std::vector<int>{13});
+}

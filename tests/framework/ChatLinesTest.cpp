@@ -75,9 +75,13 @@ TEST(ChatLines, EveryLineOfTheTable)
         {"own leave", *fw::chat::LeaveTableLine(own, room), " <c=255>您离开第6桌 \r\n"},
         {"call", *fw::chat::CallLine(S(LayoutBytes(40).I(0, 5002).I(16, 5001)), room),
          " bob呼叫 <c=32768>alice\r\n"},
+        // +0 is the sender's user id; his name comes from the player records.
         {"chat keeps faces",
-         *fw::chat::PlayerChatLine(S(LayoutBytes(60).T(0, "b<o>b").T(48, "<z=3>x"))),
+         *fw::chat::PlayerChatLine(S(LayoutBytes(60).I(0, 5002).T(48, "<z=3>x")), room),
          " bob说：<c=8421440><z=3>x\r\n"},
+        {"chat of a looker-on",
+         *fw::chat::PlayerChatLine(S(LayoutBytes(60).I(0, 5003).T(48, "y")), room),
+         " z=1eve说：<c=8421440>y\r\n"},
         {"taken", fw::chat::CofferLines(S(coffer), room),
          "【保险箱】<c=255>bob<>从保险箱中取出<c=255>300<>两银子, 现有<c=255>700<>两银子 \r\n"
          "【保险箱】当前基础银为<c=255>50<>两 \r\n"},
@@ -100,12 +104,16 @@ TEST(ChatLines, ServerTextKinds)
     const auto text = [&](int user, int kind, const char* t) {
         return fw::chat::ServerTextLine(S(LayoutBytes(64).I(0, user).I(8, kind).T(36, t)), room);
     };
-    EXPECT_EQ(U(*text(0, 2, "<c=255>sys")), "c=255sys");
-    EXPECT_EQ(U(*text(5001, 8, "hello")), " 我说：hello");
+    // Server texts are markup of their own and stay as they come.
+    EXPECT_EQ(U(*text(0, 2, "<c=255>sys<>")), "<c=255>sys<>");
+    EXPECT_EQ(U(*text(5001, 8, "<z=2>hello")), " 我说：<z=2>hello");
+    EXPECT_EQ(U(*text(5003, 8, "hi")), " z=1eve说：hi");
     EXPECT_EQ(U(*text(5002, 8, "yo")), " bob说：yo");
     EXPECT_FALSE(text(7777, 8, "who"));
     EXPECT_FALSE(text(5002, 3, "other kind"));
-    EXPECT_FALSE(fw::chat::PlayerChatLine(S(LayoutBytes(60).T(48, "nameless"))));
+    // A sender who is not in the list has no name, and his line is not shown.
+    EXPECT_FALSE(fw::chat::PlayerChatLine(S(LayoutBytes(60).I(0, 7777).T(48, "nameless")), room));
+    EXPECT_FALSE(fw::chat::PlayerChatLine(S(LayoutBytes(60).T(0, "bob").T(48, "x")), room));
 }
 
 TEST(ChatLines, PlainKeepsTwoByteCharactersWhole)

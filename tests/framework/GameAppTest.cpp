@@ -15,7 +15,9 @@
 #include "net/OxtSocket.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Payload.h"
+#include "platform/core/WindowHandle.h"
 #include "tests/framework/GameRun.h"
+#include "tests/framework/RoomBytes.h"
 #include "tests/framework/TestGame.h"
 #include "tests/platform/gui/GuiTestApp.h"
 
@@ -97,12 +99,19 @@ TEST(CGameApp, EntersTheTableAndClosesWithALeaveAndAReport)
 TEST(CGameApp, TheHallGoingEndsTheClientWithoutAReport)
 {
     GameRun run;
+    plat::WindowHandle frame = 0;
     const Played p = Play(run, [&](testgame::App& app) {
-        app.onRoomEntered = [&](testgame::Frame&) { run.Hall().Command("close"); };
+        app.onRoomEntered = [&](testgame::Frame& f) {
+            frame = f.Handle();
+            run.Hall().Command("close");
+        };
     });
     EXPECT_EQ(p.code, 0);
     EXPECT_TRUE(Has(p.events, "room entered"));
     EXPECT_FALSE(run.HallLoggedNow("exit"));
+    // The frame went with the application: no timer of it calls the application that is gone.
+    EXPECT_NE(frame, 0u);
+    EXPECT_FALSE(IsWindow(frame));
 }
 
 TEST(CGameApp, ADropWhileARoundRunsShowsTheNoticeAndReportsKindFive)
@@ -185,6 +194,36 @@ TEST(CGameApp, ARestartStartsTheProgramAgainWithTheSavedLineAndNoReport)
     EXPECT_EQ(fd, "fd");
     EXPECT_TRUE(Has(p.events, "relaunch "));
     EXPECT_FALSE(run.HallLoggedNow("exit"));
+}
+
+// The relaunch's fifteen fields: the command line's, with looking on ended (9 = 0, 10 = 1) and
+// the last three from the room record (+16, +292, +308), whatever the line brought.
+TEST(CGameApp, ARelaunchWritesEveryFieldOfTheCommandLine)
+{
+    struct RelaunchApp : CGameApp {
+        RelaunchApp()
+            : CGameApp("ruvo", 21211, 4, 1)
+        {
+        }
+        void LaunchSelf(const std::string& arguments) override { launched.push_back(arguments); }
+        std::vector<std::string> launched;
+    };
+    plat_test::GuiApp();
+    RelaunchApp app;
+    fw::HallCommandLine line;
+    ASSERT_TRUE(fw::ParseHallCommandLine(
+        "\"7|10.1.2.3|3001|65537|55|1001|4|2|1|0|Table|21300|16|64|9\"", 21211, line));
+    app.Room().SetCommandLine(line);
+    std::vector<std::uint8_t> room = roombytes::RoomDataBytes({.seated = {{1001, 2, 1, "me"}}});
+    roombytes::PutI32(room, 16, 0x40);
+    roombytes::PutI32(room, 292, 0x1000000);
+    roombytes::PutI32(room, 304, 111);
+    roombytes::PutI32(room, 308, 222);
+    app.Room().TakeRoomData(room);
+    app.RelaunchSelf();
+    EXPECT_EQ(app.launched,
+              std::vector<std::string>{
+                  "\"7|10.1.2.3|3001|65537|55|1001|4|2|0|1|Table|21300|64|16777216|222\""});
 }
 
 TEST(CGameApp, ConfirmsLeavingARunningRoundWithItsTexts)

@@ -368,8 +368,10 @@ TEST_F(GameNotifyTest, FinalResultOffersOnlyAWebAddress)
         {Gbk("结束了") + "|HTTPS://Hall.Example:8080/r",
          "app.Message 结束了 [查看成绩/退出] 60s style 65 +0,0 url HTTPS://Hall.Example:8080/r "
          "sign 1"},
+        // Without a "|": an empty message, and the whole text is the address.
         {"http://hall.example/r",
-         "app.Message http://hall.example/r [确定/取消] 60s style 65 +0,0"},
+         "app.Message  [查看成绩/退出] 60s style 65 +0,0 url http://hall.example/r sign 1"},
+        {Gbk("结束了"), "app.Message  [确定/取消] 60s style 65 +0,0"},
         {Gbk("结束了") + "|javascript:alert(1)",
          "app.Message 结束了 [确定/取消] 60s style 65 +0,0"},
         {Gbk("结束了") + "|http://", "app.Message 结束了 [确定/取消] 60s style 65 +0,0"},

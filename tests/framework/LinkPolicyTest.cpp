@@ -54,7 +54,7 @@ TEST(LinkPolicy, OpensOnlyHttpAndHttpsAddressesWithAHost)
 TEST(LinkPolicy, SignsOnlyTheWebRootAndTheListedHosts)
 {
     const std::vector<std::string> domains = {"hall.example", "games.example.org",
-                                              "b.c.d.example.net"};
+                                              "b.c.d.example.net", "port.example:8443"};
     struct Case {
         const char* url;
         bool sign;
@@ -75,6 +75,10 @@ TEST(LinkPolicy, SignsOnlyTheWebRootAndTheListedHosts)
         {"https://hall.example/", true},
         {"ftp://hall.example/", false},
         {"http://a.b.c.d.example.net/", true},
+        {"https://port.example:8443/", true}, // listed with its port
+        {"https://www.port.example:8443/", true},
+        {"https://port.example/", false},
+        {"http://hall.example:8080/", false}, // listed without a port
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -89,14 +93,15 @@ TEST(LinkPolicy, ReadsTheEncipheredDomainListRecordByRecord)
     plat::Key128 key{};
     plat::FillRandom(key);
     std::ofstream out(dir.File("domain.dat"), std::ios::binary);
-    for (const char* name : {"Hall.Example", "games.example.org"}) {
+    for (const char* name : {"Hall.Example", "games.example.org", "Port.Example:8443"}) {
         std::vector<std::uint8_t> record(64, 0);
         std::copy(name, name + std::strlen(name), record.begin());
         std::vector<std::uint8_t> cipher = fw::EncipherHallRecord(key, record);
         out.write(reinterpret_cast<const char*>(cipher.data()), 64);
     }
-    // A record without its NUL, and one that is no host name, are dropped.
-    for (const std::string& bad : {std::string(64, 'a'), std::string("evil.example/x")}) {
+    // A record without its NUL, and one that is no host name or no host and port, are dropped.
+    for (const std::string& bad : {std::string(64, 'a'), std::string("evil.example/x"),
+                                   std::string("evil.example:"), std::string("evil.example:8a")}) {
         std::vector<std::uint8_t> record(64, 0);
         std::copy(bad.begin(), bad.end(), record.begin());
         const std::vector<std::uint8_t> cipher = fw::EncipherHallRecord(key, record);
@@ -105,7 +110,7 @@ TEST(LinkPolicy, ReadsTheEncipheredDomainListRecordByRecord)
     out.write("short", 5); // a trailing part record is not read
     out.close();
     EXPECT_EQ(fw::ReadDomainList(dir.File("domain.dat"), key),
-              (std::vector<std::string>{"hall.example", "games.example.org"}));
+              (std::vector<std::string>{"hall.example", "games.example.org", "port.example:8443"}));
     EXPECT_TRUE(fw::ReadDomainList(dir.File("missing.dat"), key).empty());
 }
 
@@ -132,8 +137,14 @@ TEST(LinkPolicy, NavigationIsAllowedOnlyToListedHttpHosts)
         {"ftp://d.e/", "d.e", false},
         {"about:blank", "d.e", false},
         {"http://d.e/", "", false},
-        // The address is read as a URL: port and user information are no part of the host.
-        {"http://d.e:8080/x", "d.e", true},
+        // A host with a port passes only when it is listed with that port.
+        {"http://d.e:8080/x", "d.e", false},
+        {"http://d.e:8080/x", "d.e:8080", true},
+        {"http://a.b.d.e:8080/x", "d.e:8080", true},
+        {"http://d.e:80/x", "d.e:8080", false},
+        {"http://d.e/x", "d.e:8080", false},
+        {"http://d.e:/x", "d.e:", false},
+        // The address is read as a URL: user information is no part of the host.
         {"http://user:pw@d.e/x", "d.e", true},
         {"http://d.e@evil.example/", "d.e", false},
         {"http://evil.example?.d.e/", "d.e", false},

@@ -198,6 +198,23 @@ TEST_F(Downloader, AcceptedNoticeIsShownOnceAndItsFileDeleted)
     EXPECT_FALSE(notices.OnReady(ready));
 }
 
+// The ready message of a fetch that a second one has replaced shows nothing and leaves the
+// second fetch's file for its own message.
+TEST_F(Downloader, AStaleReadyMessageAfterASecondStartDoesNothing)
+{
+    ScriptedHttp http(Ok("<notify>hello"));
+    fw::CNoticeDownloader notices;
+    ASSERT_TRUE(notices.Start(m_frame, http.Base(), 3001, 77, m_dir.Path() + "/"));
+    const WPARAM first = WaitReady();
+    ASSERT_TRUE(notices.Start(m_frame, http.Base(), 3001, 77, m_dir.Path() + "/"));
+    const WPARAM second = WaitReady();
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(notices.OnReady(first));
+    EXPECT_TRUE(std::filesystem::exists(m_dir.File("3001_77.txt")));
+    EXPECT_EQ(notices.OnReady(second), "<notify>hello");
+    EXPECT_FALSE(notices.OnReady(first));
+}
+
 TEST_F(Downloader, RefusedNoticeShowsNothing)
 {
     ScriptedHttp http(Ok("<html>error</html>"));

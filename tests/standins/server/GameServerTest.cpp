@@ -1,8 +1,9 @@
 #include "standins/server/GameServer.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
-#include "platform/core/Text.h"
 #include "platform/core/Tick.h"
 #include "tests/standins/server/ServerFixture.h"
 
@@ -114,18 +115,24 @@ TEST_F(GameServerTest, RequestsBeforeEnterAreRefused)
     EXPECT_EQ(Ask(3, srv::kCofferQuery, Body(76).b).number, srv::kAuthFailed);
 }
 
-TEST_F(GameServerTest, ChatEchoRulesAndTheSendersName)
+TEST_F(GameServerTest, ChatEchoRulesAndTheSendersPlace)
 {
     SeatTwo();
     ASSERT_EQ(Ask(3, srv::kEnterGame, EnterBody(103, 0, 1, 1)).number, srv::kEnterOk);
-    // A forged header (user 999, chair 3) goes out under the sender's own name.
-    const auto chat = Body(128).I(0, 999).I(12, 3).T(48, "hi").b;
+    // A forged header (user 999, chair 3) goes out with the sender's own place: +0 user id, +4
+    // room, +8 table, +12 chair; his machine id (+16) is not handed on.
+    const auto chat = Body(128).I(0, 999).I(12, 3).T(16, "machine").T(48, "hi").b;
     Tell(1, srv::kChat, chat);
     auto lines = outbox.Notices(srv::kChat);
     ASSERT_EQ(lines.size(), 2u); // not back to the sender, who showed it himself
     EXPECT_EQ(lines[0].client, 2u);
     EXPECT_EQ(lines[1].client, 3u);
-    EXPECT_EQ(plat::GbkToUtf8(reinterpret_cast<const char*>(lines[0].body.data())), "玩家101");
+    ASSERT_EQ(lines[0].body.size(), 128u);
+    EXPECT_EQ(IntAt(lines[0].body, 0), 101);
+    EXPECT_EQ(IntAt(lines[0].body, 4), 3001);
+    EXPECT_EQ(IntAt(lines[0].body, 8), 0);
+    EXPECT_EQ(IntAt(lines[0].body, 12), 0);
+    EXPECT_EQ(std::count(lines[0].body.begin() + 16, lines[0].body.begin() + 48, 0), 32);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(lines[0].body.data() + 48)), "hi");
 
     Tell(1, srv::kChatNoEcho, chat);

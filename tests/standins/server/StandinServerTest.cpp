@@ -150,7 +150,7 @@ TEST_F(StandinServerTest, ServesAClientThroughTheFrameworkRequests)
     auto line = WaitFor(theirs, 201210);
     ASSERT_TRUE(line);
     EXPECT_EQ(TextAt(line->body, 48), "hi");
-    EXPECT_EQ(TextAt(line->body, 0), "alice");
+    EXPECT_EQ(IntAt(line->body, 0), 5001);
     auto echo = WaitFor(mine, 201210);
     ASSERT_TRUE(echo);
     EXPECT_EQ(TextAt(echo->body, 48), "yo");
