@@ -26,8 +26,9 @@ class CHallLink;
 } // namespace fw
 namespace plat
 {
+class HallChannel;
 class UiPump;
-}
+} // namespace plat
 
 // The framework's application, the base of every game client of the hall: the hall's command
 // line and room data, the start-up (log, skin, command line, communication thread, connection and
@@ -160,12 +161,20 @@ protected:
     // Starts the program with the one argument, handing it our end of the hall channel.
     void LaunchProgram(const std::string& program, const std::string& arguments);
 
+    // How long a start-up box waits for an answer before it ends as its escape button.
+    DWORD m_startupBoxMs = 60000;
+
 private:
     // The silver questions: sign -1 for too little (limit - carried), 1 for too much.
     void AskSilver(std::span<const std::uint8_t> reply, const char* noCofferText,
                    const char* format, int sign);
     BOOL ReadHallCommandLine();
     void RegisterHall();
+    // ShowSystemMessage for a start-up failure: nobody may be there to answer it, so the box also
+    // ends when the hall closes the channel (channel null: ours, once the hall link has it) and
+    // after m_startupBoxMs.
+    int ShowStartupMessage(const std::string& text, UINT type,
+                           const plat::HallChannel* channel = nullptr);
 
     std::string m_shortName;
     int m_defaultPort;

@@ -17,7 +17,9 @@
 #include "platform/core/MessageQueue.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/ModalLoop.h"
 #include "platform/gui/UiPump.h"
+#include "tests/HangGuard.h"
 
 namespace
 {
@@ -173,6 +175,7 @@ TEST_F(DialogTest, AQuitDuringAModalBoxEndsTheBoxThenTheLoop)
             return true;
         }
     } w;
+    test_guard::HangGuard guard; // a quit that never ends the loops would keep Run waiting
     PostMessage(w.Handle(), kOpen, 0, 0);
     EXPECT_EQ(9, m_pump->Run());
     EXPECT_EQ((std::vector<std::string>{"box " + std::to_string(IDNO)}), w.log);
@@ -189,8 +192,19 @@ TEST_F(DialogTest, AQuitDuringAModalBoxEndsTheBoxThenTheLoop)
     EXPECT_EQ(IDYES, MessageBox(0, "再来一局？", "ruvo", MB_YESNO)) << "the box waits";
 }
 
+TEST_F(DialogTest, AModalLoopEndedBeforeItRunsReturnsAtOnce)
+{
+    test_guard::HangGuard guard;
+    plat::ModalLoop loop;
+    loop.End(7);
+    EXPECT_FALSE(loop.IsRunning());
+    EXPECT_EQ(7, loop.Run());
+    EXPECT_EQ(7, loop.Run()) << "it runs once";
+}
+
 TEST_F(DialogTest, AQuitReadInADialogBeforeTheOuterLoopRunsIsKept)
 {
+    test_guard::HangGuard guard;
     plat::Dialog dialog;
     QTimer::singleShot(0, [] { PostQuitMessage(4); });
     EXPECT_EQ(-1, dialog.DoModal(nullptr));
