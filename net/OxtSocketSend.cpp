@@ -129,9 +129,10 @@ bool COxtSocket::WatchForReply(OxtPeer& peer, std::int32_t id, DWORD waitMs)
     using Clock = std::chrono::steady_clock;
     if (waitMs == 0)
         return false;
-    plat::HoldScope hold;
     const auto deadline =
         Clock::now() + std::min<Clock::duration>(kReplyWatch, std::chrono::milliseconds(waitMs));
+    plat::Event* quit[] = {m_quit.get()};
+    const plat::WaitDescriptor socket[] = {{m_socket, POLLIN | POLLRDHUP}};
     SetCallerWatching(true);
     bool got = false;
     {
@@ -144,15 +145,11 @@ bool COxtSocket::WatchForReply(OxtPeer& peer, std::int32_t id, DWORD waitMs)
             const auto left = deadline - Clock::now();
             if (left <= Clock::duration::zero() || m_callerReadEnd.load() != 0)
                 break;
-            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-            const timespec timeout{static_cast<time_t>(ns / 1000000000),
-                                   static_cast<long>(ns % 1000000000)};
-            pollfd fds[2] = {{m_socket, POLLIN | POLLRDHUP, 0}, {m_quit->Fd(), POLLIN, 0}};
-            const int n = ::ppoll(fds, 2, &timeout, nullptr);
-            if ((n < 0 && errno != EINTR) || (fds[1].revents & POLLIN))
+            const auto us = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
+            const int r = plat::WaitWithHold(quit, socket, static_cast<DWORD>((us + 999) / 1000));
+            if (r != 1)
                 break;
-            if (n > 0 && fds[0].revents != 0)
-                ReadForReply();
+            ReadForReply();
         }
     }
     SetCallerWatching(false);
