@@ -6,6 +6,7 @@
 #include "client/LiangPaiDlg.h"
 #include "client/MainApp.h"
 #include "client/ResultDlg.h"
+#include "controls/FocusButton.h"
 #include "controls/ImageButton.h"
 #include "framework/GameSkinManager.h"
 #include "framework/RoomState.h"
@@ -116,7 +117,8 @@ void CTableView::CreateControls()
     f.pitchAndFamily = 2;
     m_buttonFont = plat::Font(f);
     for (const ControlSpec& c : kPlain) {
-        auto* b = new QPushButton(QString::fromUtf8(c.caption), this);
+        // A click leaves no focus behind, so Space never presses 托管 again by itself.
+        auto* b = new CFocusButton(QString::fromUtf8(c.caption), this);
         b->setFont(m_buttonFont.QtFont());
         b->hide();
         plat::BindCommandButton(b, c.id, this);

@@ -196,6 +196,10 @@ void CTableView::OnTrickTaken(std::span<const std::uint8_t> body)
     for (int v = 0; v <= kOwn; ++v)
         m_seats.RedrawPlate(v);
     m_area->TakeTrick(winner);
+    // From the first taken trick until the table is reset a player may look back.
+    if (!LookingOn())
+        for (const int id : {kIdLastTrick, kIdPoints})
+            ShowControl(Button(id), SW_SHOW);
 }
 
 void CTableView::OnSeeCardsPermission(std::span<const std::uint8_t> body)

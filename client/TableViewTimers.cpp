@@ -31,6 +31,9 @@ constexpr int kSoundTrickCleared = 2006;
 void CTableView::OnTimer(UINT_PTR id)
 {
     if (id == ClockTimerId() && id != 0) {
+        // The own clock holds while the automatic-play warning is up.
+        if (m_svc && m_svc->State().IsAutoPlayWarningUp() && m_seats.GetTurn() == kOwn)
+            return;
         const client::TickOutcome tick =
             client::TurnClockTick(m_seats.Clock(), m_svc ? m_svc->State().GetTurnSeconds() : 0,
                                   m_svc && m_svc->IsNoHallMode());

@@ -93,8 +93,9 @@ public:
     std::string RequestSign();
     // Opens an http(s) address in the user's browser on a short-lived thread; others are refused.
     void OpenUrl(const std::string& url, int signFlag);
-    // Frees the link block that WM_GAME_URLDONE brings back.
-    static void FreeUrlBlock(WPARAM block);
+    // The link block that WM_GAME_URLDONE brings back with the opener's exit status: a failure
+    // is told in the chat; the block is freed.
+    void OnUrlDone(WPARAM block, LPARAM status);
     void AppendChatText(const std::string& markup) override;
     // Part of the message boxes: 1 OK, 2 Cancel; the seconds left are written back.
     virtual int ShowMessageModal(const std::string& text, const std::string& okText,

@@ -115,14 +115,18 @@ public:
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        // A key from the display reaches the window object first, then the focused widget as
+        // the same event: only the widgets count.
+        auto* widget = qobject_cast<QWidget*>(target);
+        if (!widget)
+            return false;
         // Qt shows a key nobody takes to each parent in turn: translate it once, at the first.
         const Seen seen{key, key->timestamp(), key->key(), event->type()};
         if (seen == m_last)
             return false;
         m_last = seen;
-        auto* widget = qobject_cast<QWidget*>(target);
         const UINT vk = VirtualKeyOf(*key);
-        if (!widget || vk == 0)
+        if (vk == 0)
             return false;
         const bool release = event->type() == QEvent::KeyRelease;
         Wnd* first = nullptr;

@@ -8,11 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 
 #include "client/LiangPaiDlg.h"
 #include "client/ResultDlg.h"
+#include "client/TableBase.h"
+#include "framework/HallRecords.h"
+#include "platform/core/Text.h"
+#include "platform/gui/Font.h"
 #include "rules/GameMessages.h"
 #include "tests/client/CardLists.h"
 #include "tests/client/TableRig.h"
@@ -193,6 +199,33 @@ TEST_F(TableViewTest, AutomaticLeadFollowsTheRoomAndTheTablesFirstLead)
         RunOutClock();
         EXPECT_EQ(sender.PlayedCards(0), std::vector<int>{c.want});
     }
+}
+
+TEST_F(TableViewTest, TheAutoPlayWarningHoldsTheOwnClockWhileItIsUp)
+{
+    // With a limit of 2 the first automatic play brings the warning.
+    rig.state.Set(offsetof(rules::GameSnapshotRecord, paramD), 2);
+    Deal({51, 13, 30});
+    int playsDuringBox = -1;
+    int secondsDuringBox = -1;
+    rig.client.duringBox = [&] {
+        // The others play and the turn is back with the own seat while the box is still up.
+        rig.view->SeatPanel().SetTurn(kOwn, 15);
+        rig.view->SeatPanel().Clock().seconds = 1;
+        for (int i = 0; i < 5; ++i)
+            Timer(CGameTableView::kClockTimer);
+        playsDuringBox = Count(msg::PlayCards::kId);
+        secondsDuringBox = rig.view->SeatPanel().Clock().seconds;
+    };
+    RunOutClock();
+    EXPECT_EQ(playsDuringBox, 1);
+    EXPECT_EQ(secondsDuringBox, 1);
+    EXPECT_EQ(rig.state.GetAutoPlayCount(), 1);
+    EXPECT_FALSE(rig.state.IsAutoPlayWarningUp());
+    // Once the box is answered the clock runs on.
+    rig.client.duringBox = nullptr;
+    Timer(CGameTableView::kClockTimer);
+    EXPECT_EQ(rig.view->SeatPanel().Clock().seconds, 0);
 }
 
 TEST_F(TableViewTest, AnotherSeatsRunOutClockIsReportedAtMostEveryFourSeconds)
@@ -440,6 +473,102 @@ TEST_F(TableViewTest, ResultShowsTheLeftHandFaceUpAndReplacesTheLastDialog)
     rig.view->LoadSkinImages();
     rig.view->LoadSkinImages();
     EXPECT_NE(rig.view->SeatHeader(0, false), nullptr);
+}
+
+TEST_F(TableViewTest, TheResultsColumnsFollowTheDrawnTextsAndADragAnywhereMovesTheDialog)
+{
+    plat::LogFont f = plat::DefaultGuiFont();
+    f.height = -12;
+    f.weight = 400;
+    const QFontMetrics metrics(plat::Font(f).QtFont());
+    const int ownChair = rig.client.host.Room().GetMyChair();
+    const int leftChair = CTableBase::ViewPosToChair(0, ownChair);
+    struct Case {
+        const char* name; // of the left seat
+        bool cut;
+    };
+    for (const Case c : {Case{"WWWWWWWWWW", false}, Case{"MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", true},
+                         Case{"长长长长长长长长长长长长长长长", true}}) {
+        SCOPED_TRACE(c.name);
+        fw::PlayerRecord* seat = rig.client.host.Room().MutablePlayer(leftChair);
+        std::fill(std::begin(seat->name), std::end(seat->name), '\0');
+        const std::string gbk = plat::Utf8ToGbk(c.name);
+        std::copy(gbk.begin(), gbk.end(), seat->name);
+        rig.EnterRoom();
+        Deal({13});
+        rig.Notify(msg::GameResult::kId, ResultBody(0x1, 0));
+        CResultDlg* dialog = rig.view->ResultDlg();
+        ASSERT_NE(dialog, nullptr);
+        const client::ResultLayout& r = dialog->Layout();
+        const int name = metrics.horizontalAdvance(QString::fromUtf8(c.name) + ":");
+        // The points start after the widest name as drawn, or the names are cut to their room.
+        if (!c.cut) {
+            EXPECT_GE(r.pointsX, r.nameX + name);
+        } else {
+            EXPECT_LT(r.nameWidth, name);
+        }
+        EXPECT_GE(r.pointsX, r.nameX + r.nameWidth);
+        int points = 0;
+        int changes = 0;
+        for (const client::ResultLine& line : r.lines) {
+            points = std::max(points, metrics.horizontalAdvance(
+                                          QString::fromStdString(plat::GbkToUtf8(line.points))));
+            changes = std::max(changes, metrics.horizontalAdvance(
+                                            QString::fromStdString(plat::GbkToUtf8(line.change))));
+        }
+        EXPECT_GE(r.changeX, r.pointsX + points);
+        EXPECT_LE(r.changeX + changes, CResultDlg::kWidth);
+        rig.Save(c.cut ? "result-long-name.png" : "result-wide-name.png");
+        dialog->grab().save(
+            QString::fromStdString(std::string(RUVO_TEST_OUTPUT) + "/" +
+                                   (c.cut ? "result-dialog-cut.png" : "result-dialog-wide.png")));
+        // Pressed on the picture (not the button) and dragged: the dialog follows, and stays
+        // on the table.
+        const QPoint from = dialog->pos();
+        const QPointF press(30, 20);
+        QMouseEvent down(QEvent::MouseButtonPress, press, dialog->mapToGlobal(press),
+                         Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(dialog, &down);
+        const QPointF to(30 + 50, 20 + 30);
+        QMouseEvent move(QEvent::MouseMove, to, dialog->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(dialog, &move);
+        QMouseEvent up(QEvent::MouseButtonRelease, to, dialog->mapToGlobal(to), Qt::LeftButton,
+                       Qt::NoButton, {});
+        QApplication::sendEvent(dialog, &up);
+        EXPECT_EQ(dialog->pos(), from + QPoint(50, 30));
+        const QPointF far(5000, 5000);
+        QMouseEvent down2(QEvent::MouseButtonPress, press, dialog->mapToGlobal(press),
+                          Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(dialog, &down2);
+        QMouseEvent away(QEvent::MouseMove, far, dialog->mapToGlobal(far), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(dialog, &away);
+        EXPECT_EQ(dialog->geometry().bottomRight(), QPoint(TableRig::kW - 1, TableRig::kH - 1));
+        QApplication::sendEvent(dialog, &up);
+    }
+}
+
+TEST_F(TableViewTest, AClickOnTheAutoPlayButtonLeavesNoFocusForSpaceToPressAgain)
+{
+    Deal({13});
+    QPushButton* autoPlay = rig.view->Button(CTableView::kIdAutoPlay);
+    ASSERT_TRUE(autoPlay->isVisible());
+    clienttest::MouseClick(autoPlay, autoPlay->rect().center());
+    ASSERT_TRUE(rig.view->SeatPanel().IsAutoMode());
+    EXPECT_FALSE(autoPlay->hasFocus());
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : rig.view;
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(focus, &space);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(focus, &up);
+    EXPECT_TRUE(rig.view->SeatPanel().IsAutoMode());
+    // Tab still reaches it, and then it shows where the keys go.
+    rig.view->window()->activateWindow();
+    QApplication::processEvents();
+    autoPlay->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(autoPlay->hasFocus());
+    rig.Save("table-tab-focus.png");
 }
 
 TEST_F(TableViewTest, PlayNoticesWithChairsOrCountsOffTheTableChangeNothing)

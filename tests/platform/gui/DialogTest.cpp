@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -119,6 +120,32 @@ TEST_F(DialogTest, EnterAndEscapeBecomeOkAndCancel)
         EditDialog dialog;
         QTimer::singleShot(0, [&] { QTest::keyClick(dialog.edit, c.key); });
         EXPECT_EQ(c.expected, dialog.DoModal(nullptr));
+    }
+}
+
+TEST_F(DialogTest, KeysFromTheDisplayAndEnterOnACheckBoxAnswerTheDialog)
+{
+    // From the display a key reaches the dialog's window object first, then the focused control
+    // as the same event; Enter on a check box is OK and leaves the box as it was.
+    const struct {
+        Qt::Key key;
+        INT_PTR expected;
+    } cases[] = {{Qt::Key_Return, IDOK}, {Qt::Key_Escape, IDCANCEL}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EditDialog dialog;
+        auto* check = new QCheckBox(QStringLiteral("box"), &dialog);
+        check->move(0, 20);
+        QTimer::singleShot(0, [&] {
+            check->setFocus();
+            QTest::keyClick(dialog.windowHandle(), c.key);
+        });
+        QTimer guard; // a key that never arrives fails the case instead of hanging it
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] { dialog.EndDialog(-7); });
+        guard.start(5000);
+        EXPECT_EQ(c.expected, dialog.DoModal(nullptr));
+        EXPECT_FALSE(check->isChecked());
     }
 }
 
