@@ -40,17 +40,10 @@ bool COxtSocket::CallerMayRead() const
            m_deliveryLimit == 0 && m_callerReadEnd.load() == 0;
 }
 
-// What the worker would do on a read event, on the requesting thread, when the worker is not
-// reading itself. The reply then needs no thread to be woken.
+// What the worker would do on a read event, on the requesting thread, which holds the receive
+// lock. The reply then needs no thread to be woken.
 void COxtSocket::ReadForReply()
 {
-    // Asking first keeps the socket's lock free for the bytes on their way in.
-    pollfd ready{m_socket, POLLIN | POLLRDHUP, 0};
-    if (::poll(&ready, 1, 0) != 1)
-        return;
-    std::unique_lock lock(m_receiveLock, std::try_to_lock);
-    if (!lock.owns_lock() || m_callerReadEnd.load() != 0)
-        return;
     // Only reads that found bytes count as read events.
     ReadEnd end = ReadEnd::More;
     const std::size_t n = ReadSocket(end);

@@ -495,6 +495,36 @@ TEST_F(COxtSocketLoopback, RequestGetsAReplyOfThreeParts)
     EXPECT_EQ(untouched.head.Number(), 77u);
 }
 
+// A request reads the socket itself while it waits and the worker keeps off it: a notification
+// sent before the reply is delivered by the request, and one that comes after the request has
+// returned by the worker, which reads again.
+TEST_F(COxtSocketLoopback, NotificationsAroundARequestAreDelivered)
+{
+    oxttest::ServingPeer server(m_listener, [](COxtSocket& s, const oxttest::Notify& n) {
+        OxtDeliveryInfo noReply;
+        if (n.info.replyExpected) {
+            s.Request(noReply, MakeMessage(211001, {1}), nullptr, nullptr, 0);
+            s.Reply(static_cast<std::int32_t>(n.info.messageId), MakeMessage(10, {}));
+        } else {
+            s.Request(noReply, MakeMessage(211002, {2}), nullptr, nullptr, 0);
+        }
+    });
+    Connect();
+    ASSERT_TRUE(server.Attached());
+    for (int round = 0; round < 3; ++round) {
+        OxtMessage reply;
+        int timedOut = 0;
+        ASSERT_TRUE(Ask(201130, {}, 5000, reply, timedOut));
+        OxtDeliveryInfo noReply;
+        ASSERT_TRUE(m_client->Request(noReply, MakeMessage(5, {}), nullptr, nullptr, 0));
+        for (const std::uint32_t expected : {211001u, 211002u}) {
+            const auto n = NextNotify();
+            ASSERT_TRUE(n) << round;
+            EXPECT_EQ(n->message.head.Number(), expected) << round;
+        }
+    }
+}
+
 TEST_F(COxtSocketLoopback, WaitZeroAndCloseDuringAWaitReturnAtOnce)
 {
     std::counting_semaphore<> received(0);
