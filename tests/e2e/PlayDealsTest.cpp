@@ -167,9 +167,13 @@ TEST_P(WholeDeal, WindowsShowWhatTheServerSettled)
     EXPECT_EQ(taken, ScoringCards());
     EXPECT_THAT(out.seen.chat, HasSubstr("【第1局】"));
     EXPECT_THAT(out.seen.playerRows, testing::ElementsAre("玩家1001", "电脑2", "电脑3", "电脑4"));
-    // The own last card goes by itself when the left seat has already emptied its hand.
+    // Every own card the deal took was clicked, but for the last one, which goes by itself when
+    // the left seat has already emptied its hand. A deal ends early, with cards in the hands,
+    // once the scoring cards are all taken.
     if (GetParam().mode == Autopilot::Mode::kClicks) {
-        EXPECT_GE(out.seen.ownPlays, 12);
+        const int played = 13 - seen.ownCardsLeft;
+        EXPECT_LE(out.seen.ownPlays, played);
+        EXPECT_GE(out.seen.ownPlays, seen.ownCardsLeft == 0 ? played - 1 : played);
     } else {
         EXPECT_TRUE(out.seen.autoMode);
     }
