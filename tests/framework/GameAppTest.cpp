@@ -11,6 +11,7 @@
 
 #include "framework/GameCommThread.h"
 #include "framework/HallCommandLine.h"
+#include "framework/Helpers.h"
 #include "net/OxtSocket.h"
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Payload.h"
@@ -261,6 +262,155 @@ TEST(CGameApp, TheSignReplyArrivesAtOnceWhileARecordForTheFrameWaits)
     EXPECT_EQ(sign.size(), 32u);
     // The looker-on reached the frame once the wait was over.
     EXPECT_TRUE(Has(p.events, "players insert 2001"));
+}
+
+} // namespace
+
+namespace
+{
+
+// The coffer is the player's in a silver room whose second options word allows it (bit 24).
+TEST(CGameApp, TheCofferIsOfferedToAPlayerOfASilverRoomThatAllowsIt)
+{
+    struct Case {
+        const char* name;
+        int lookOn;
+        int options;
+        int options2;
+        bool coffer;
+    };
+    const Case cases[] = {
+        {"silver room with the coffer bit", 0, 0x4, 0x1000000, true},
+        {"a looker-on", 1, 0x4, 0x1000000, false},
+        {"not a silver room", 0, 0x10, 0x1000000, false},
+        {"no coffer bit", 0, 0x4, 0x80, false},
+    };
+    plat_test::GuiApp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGameApp app("ruvo", 21211, 4, 1);
+        fw::HallCommandLine line;
+        ASSERT_TRUE(fw::ParseHallCommandLine("7|127.0.0.1|3001|65537|0|1001|4|2|" +
+                                                 std::to_string(c.lookOn) + "|0|T|21211|0|0|0",
+                                             21211, line));
+        app.Room().SetCommandLine(line);
+        std::vector<std::uint8_t> room =
+            roombytes::RoomDataBytes({.seated = {{1001, 2, c.lookOn, "me"}}});
+        roombytes::PutI32(room, 16, c.options);
+        roombytes::PutI32(room, 292, c.options2);
+        app.Room().TakeRoomData(room);
+        EXPECT_EQ(app.CanUseCoffer(), c.coffer);
+    }
+}
+
+// At the table: the running-game answer follows the table view's clock; portraits load once per
+// id, a missing file giving the built-in picture; a signed address carries the user and the
+// hall's signature, and only the hall's own sites get it (a signature is the user's, so a foreign
+// site never sees it).
+TEST(CGameApp, RunningGamePortraitsAndSignedAddressesAtTheTable)
+{
+    GameRun run;
+    std::vector<int> running;
+    std::size_t before = 0;
+    std::vector<std::size_t> counts;
+    std::vector<int> indices;
+    QRgb cutOut = 1;
+    QRgb kept = 0;
+    std::string root;
+    std::vector<std::string> urls;
+    const Played p = Play(run, [&](testgame::App& app) {
+        app.onRoomEntered = [&](testgame::Frame& frame) {
+            CGameTableView* table = frame.GetTableView();
+            running.push_back(app.IsGameRunning());
+            table->StartSecondTimer();
+            running.push_back(app.IsGameRunning());
+            table->StopSecondTimer();
+            running.push_back(app.IsGameRunning());
+
+            QImage picture(32, 32, QImage::Format_RGB32);
+            picture.fill(QColor(0x12, 0x34, 0x56));
+            picture.setPixel(0, 0, qRgb(0x00, 0x80, 0x80)); // the mask colour 0x808000
+            ASSERT_TRUE(picture.save(QString::fromStdString(fw::GetPortraitDir() + "777_0.bmp")));
+            before = app.Portraits(false).size();
+            for (const int id : {777, 777, 888}) {
+                app.LoadPortrait(id);
+                counts.push_back(app.Portraits(false).size() - before);
+            }
+            indices = {app.GetPortraitIndex(777), app.GetPortraitIndex(888)};
+            const QImage& loaded = app.Portraits(false)[static_cast<std::size_t>(indices[0])];
+            cutOut = loaded.pixel(0, 0);
+            kept = loaded.pixel(16, 16);
+            EXPECT_EQ(app.Portraits(true).size(), app.Portraits(false).size());
+
+            root = app.Settings().hallWebRoot;
+            urls = {app.BuildUrl(root + "pay?a=1", 0), app.BuildUrl(root + "pay?a=1", 1),
+                    app.BuildUrl(root + "pay", 1), app.BuildUrl("http://elsewhere.test/x", 1)};
+            PostMessage(frame.Handle(), WM_CLOSE, 0, 0);
+        };
+    });
+    EXPECT_EQ(running, (std::vector<int>{0, 1000, 0}));
+    EXPECT_EQ(counts, (std::vector<std::size_t>{1, 1, 2}));
+    EXPECT_EQ(indices, (std::vector<int>{static_cast<int>(before), static_cast<int>(before) + 1}));
+    EXPECT_EQ(qAlpha(cutOut), 0);
+    EXPECT_EQ(kept, qRgb(0x12, 0x34, 0x56));
+    ASSERT_EQ(urls.size(), 4u);
+    EXPECT_EQ(urls[0], root + "pay?a=1");
+    EXPECT_EQ(urls[1].rfind(root + "pay?a=1&uid=1001&sign=", 0), 0u) << urls[1];
+    EXPECT_EQ(urls[1].size(), (root + "pay?a=1&uid=1001&sign=").size() + 32);
+    EXPECT_EQ(urls[2].rfind(root + "pay?uid=1001&sign=", 0), 0u) << urls[2];
+    EXPECT_EQ(urls[3], "http://elsewhere.test/x");
+}
+
+// The too-little and too-much silver questions: without a coffer to turn to, a notice that ends
+// the client; with one, the question with the amounts; a reply too short to hold them asks
+// nothing.
+TEST(CGameApp, TheSilverQuestionsNameTheAmountsOrEndTheClient)
+{
+    struct Case {
+        const char* name;
+        bool coffer;
+        bool tooMuch;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"too little, no coffer", false, false, "box 10 客官您的银子不够啦，取点银子再来吧！"},
+        {"too much, no coffer", false, true, "box 10 客官，您的银子也太多了，快去存起来吧！"},
+        {"too little", true, false,
+         "modal box 33 10 本房间最少需携带银子500两\r\n您只携带了120两\r\n仍少了380两,"
+         "是否从保险箱划银？"},
+        {"too much", true, true,
+         "modal box 33 10 本房间最多可携带银子500两\r\n您携带了620两\r\n仍超了120两,"
+         "是否将银子存入保险箱？"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin::HallOptions hall;
+        hall.options = c.coffer ? 0x4 : 0;
+        hall.options2 = c.coffer ? 0x1000000 : 0;
+        GameRun run({}, {}, hall);
+        std::vector<std::uint8_t> reply(16, 0);
+        roombytes::PutI32(reply, 8, c.tooMuch ? 620 : 120);
+        roombytes::PutI32(reply, 12, 500);
+        const Played p = Play(run, [&](testgame::App& app) {
+            app.modalAnswers = {2};
+            app.onRoomEntered = [&](testgame::Frame& frame) {
+                const std::vector<std::uint8_t> shortReply(15, 0);
+                app.AskTooLittleSilver(shortReply);
+                if (c.tooMuch)
+                    app.AskTooMuchSilver(reply);
+                else
+                    app.AskTooLittleSilver(reply);
+                if (c.coffer)
+                    PostMessage(frame.Handle(), WM_CLOSE, 0, 0);
+            };
+        });
+        EXPECT_EQ(std::count_if(p.events.begin(), p.events.end(),
+                                [](const std::string& e) {
+                                    return e.find("box ") == 0 || e.find("modal box") == 0;
+                                }),
+                  1);
+        EXPECT_TRUE(Has(p.events, c.expected));
+    }
 }
 
 } // namespace
