@@ -510,3 +510,122 @@ TEST_F(ExposureRoom, TheNextDealOffersTheCardsAgainAndHoldsAnExposedCardBackAgai
 }
 
 } // namespace
+
+namespace
+{
+
+// Auto mode plays early: with a turn time of 15 s on the tick that brings the clock to 12, and
+// these plays are not counted; a click on the table ends it, also one beside the hand.
+TEST_F(TableViewTest, AutoModePlaysOnTheThirdTickAndAClickOnTheTableEndsIt)
+{
+    Deal({51, 48, 13, 30, 21});
+    Area().SetDealOpened(1);
+    Area().SetTableOpened(1);
+    SendMessage(rig.view->Handle(), WM_COMMAND, CTableView::kIdAutoPlay, 0);
+    ASSERT_TRUE(rig.view->SeatPanel().IsAutoMode());
+    EXPECT_TRUE(rig.view->IsAutoOverlayShown());
+    std::vector<int> plays;
+    for (int tick = 0; tick < 3; ++tick) {
+        Timer(CGameTableView::kClockTimer);
+        plays.push_back(Count(msg::PlayCards::kId));
+    }
+    EXPECT_EQ(plays, (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(sender.PlayedCards(0), std::vector<int>{30});
+    EXPECT_TRUE(rig.view->SeatPanel().IsAutoMode());
+
+    clienttest::MouseClick(rig.view, QPoint(5, 5));
+    EXPECT_FALSE(rig.view->SeatPanel().IsAutoMode());
+    EXPECT_FALSE(rig.view->IsAutoOverlayShown());
+    // The toggle switches it on and off again.
+    SendMessage(rig.view->Handle(), WM_COMMAND, CTableView::kIdAutoPlay, 0);
+    SendMessage(rig.view->Handle(), WM_COMMAND, CTableView::kIdAutoPlay, 0);
+    EXPECT_FALSE(rig.view->SeatPanel().IsAutoMode());
+}
+
+std::vector<std::uint8_t> WatchedHandBody(int chair, std::initializer_list<int> cards, int count)
+{
+    LayoutBytes b(msg::WatchedHand::kSize);
+    b.I(msg::WatchedHand::kChair, chair).I(msg::WatchedHand::kCount, count);
+    int i = 0;
+    for (const int c : cards)
+        b.I(msg::WatchedHand::kCards + 4 * i++, c);
+    return b.b;
+}
+
+// The watched hand comes face up, sorted, only for the watched chair; a withdrawn permission
+// for this looker-on turns it face down again; a permission or another looker-on's changes
+// nothing.
+TEST_F(LookerOn, TheWatchedHandShowsAndHidesOnlyForThisLookerOnAndHisChair)
+{
+    const int own = rig.client.host.Room().GetUserId();
+    auto faceDown = [&] {
+        Area().SetHandCentred(kOwn, 3, List({0, 0, 0}));
+        Area().SetHandFaceDown(kOwn, 1);
+    };
+    struct HandCase {
+        const char* name;
+        int chair;
+        int count;
+        bool shown;
+    } hands[] = {
+        {"the watched chair", kOwnChair, 3, true},
+        {"another chair", 1, 3, false},
+        {"more than a hand", kOwnChair, 14, false},
+        {"a negative count", kOwnChair, -1, false},
+    };
+    for (const HandCase& c : hands) {
+        SCOPED_TRACE(c.name);
+        faceDown();
+        rig.Notify(msg::WatchedHand::kId, WatchedHandBody(c.chair, {40, 2, 27}, c.count));
+        EXPECT_EQ(Area().IsHandFaceUp(kOwn) != 0, c.shown);
+        if (c.shown) {
+            client::CardList cards;
+            Area().GetHandCards(kOwn, cards);
+            std::vector<int> held;
+            std::copy_if(cards.begin(), cards.end(), std::back_inserter(held),
+                         [](int card) { return card >= 0; });
+            EXPECT_EQ(held, (std::vector<int>{40, 27, 2})); // sorted: spades, hearts, diamonds
+        }
+    }
+
+    struct PermissionCase {
+        const char* name;
+        int lookerOn;
+        int allowed;
+        bool faceUp;
+    } permissions[] = {
+        {"withdrawn from this looker-on", own, 0, false},
+        {"given to this looker-on", own, 1, true},
+        {"withdrawn from another", own + 1, 0, true},
+    };
+    for (const PermissionCase& c : permissions) {
+        SCOPED_TRACE(c.name);
+        rig.Notify(msg::WatchedHand::kId, WatchedHandBody(kOwnChair, {40, 2, 27}, 3));
+        ASSERT_TRUE(Area().IsHandFaceUp(kOwn));
+        rig.Notify(msg::SeeCardsPermission::kId,
+                   LayoutBytes(msg::SeeCardsPermission::kSize)
+                       .I(msg::SeeCardsPermission::kLookerOn, c.lookerOn)
+                       .I(msg::SeeCardsPermission::kAllowed, c.allowed)
+                       .b);
+        EXPECT_EQ(Area().IsHandFaceUp(kOwn) != 0, c.faceUp);
+    }
+}
+
+// Asking to see the cards: once until timer 7 gives the button back, and not for a hand that is
+// already face up.
+TEST_F(LookerOn, AskingToSeeTheCardsWaitsForItsTimerAndSkipsAFaceUpHand)
+{
+    Area().SetHandCentred(kOwn, 2, List({0, 0}));
+    Area().SetHandFaceDown(kOwn, 1);
+    QPushButton* ask = rig.view->Button(CTableView::kIdAskSee);
+    SendMessage(rig.view->Handle(), WM_COMMAND, CTableView::kIdAskSee, 0);
+    EXPECT_EQ(Count(msg::AskSeeCards::kId), 1);
+    EXPECT_FALSE(ask->isEnabled());
+    Timer(CTableView::kTimerAskSee);
+    EXPECT_TRUE(ask->isEnabled());
+    Area().SetHandFaceDown(kOwn, 0);
+    SendMessage(rig.view->Handle(), WM_COMMAND, CTableView::kIdAskSee, 0);
+    EXPECT_EQ(Count(msg::AskSeeCards::kId), 1);
+}
+
+} // namespace
