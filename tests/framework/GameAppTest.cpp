@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
+#include <QImage>
+
 #include "framework/GameCommThread.h"
 #include "framework/HallCommandLine.h"
 #include "framework/Helpers.h"
@@ -410,6 +413,89 @@ TEST(CGameApp, TheSilverQuestionsNameTheAmountsOrEndTheClient)
                                 }),
                   1);
         EXPECT_TRUE(Has(p.events, c.expected));
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// Waits at the table, one look every few milliseconds, until `done` holds, then closes the
+// frame; after 10 s it closes it anyway and says so.
+class CloseWhen : public plat::Wnd
+{
+public:
+    CloseWhen(plat::WindowHandle frame, std::function<bool()> done)
+        : m_frame(frame)
+        , m_done(std::move(done))
+    {
+        SetTimer(1, 20);
+    }
+    bool timedOut = false;
+
+protected:
+    void OnTimer(UINT_PTR) override
+    {
+        if (!m_done() && m_guard.elapsed() < 10000)
+            return;
+        KillTimer(1);
+        timedOut = !m_done();
+        PostMessage(m_frame, WM_CLOSE, 0, 0);
+    }
+
+private:
+    plat::WindowHandle m_frame;
+    std::function<bool()> m_done;
+    QElapsedTimer m_guard = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+};
+
+// A player of the own table leaving in the hall resets the table and, 3 s later, closes the
+// client while the game still runs; a quit at another table, or after the table's game is over,
+// changes nothing.
+TEST(CGameFrameWnd, APlayersQuitInTheHallEndsTheTablesGameOnlyForTheOwnRunningTable)
+{
+    struct Case {
+        const char* name;
+        const char* quit;
+        bool gameOver;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"the own table", "quit 2002 0 1", false, true},
+        {"another table", "quit 2002 5 1", false, false},
+        {"after the game is over", "quit 2002 0 1", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameRun run;
+        std::unique_ptr<CloseWhen> closer;
+        const Played p = Play(run, [&](testgame::App& app) {
+            app.onRoomEntered = [&](testgame::Frame& frame) {
+                if (c.gameOver)
+                    frame.SetGameRunningFlag(0);
+                run.Hall().Command(c.quit);
+                // The hall's records arrive in order: the looker-on comes after the quit.
+                run.Hall().Command("lookon 2001");
+                if (!c.ends)
+                    closer = std::make_unique<CloseWhen>(
+                        frame.Handle(), [&app] { return Has(app.events, "players insert 2001"); });
+                else
+                    closer = std::make_unique<CloseWhen>(frame.Handle(), [] { return false; });
+            };
+        });
+        ASSERT_TRUE(closer);
+        EXPECT_EQ(Has(p.events, "table reset"), c.ends);
+        if (c.ends) {
+            EXPECT_FALSE(closer->timedOut) << "the quit timer did not close the client";
+        } else {
+            EXPECT_FALSE(closer->timedOut);
+        }
+        EXPECT_TRUE(run.HallLoggedNow("exit kind=2"));
     }
 }
 
