@@ -1,6 +1,7 @@
 #include "framework/GameApp.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include <QImage>
 
 #include "framework/GameCommThread.h"
+#include "framework/GameSkinManager.h"
 #include "framework/HallCommandLine.h"
 #include "framework/Helpers.h"
 #include "net/OxtSocket.h"
@@ -497,6 +499,58 @@ TEST(CGameFrameWnd, APlayersQuitInTheHallEndsTheTablesGameOnlyForTheOwnRunningTa
         }
         EXPECT_TRUE(run.HallLoggedNow("exit kind=2"));
     }
+}
+
+// A skin command changes the skin only for an installed skin other than the one in use: the
+// frame goes down, and the chosen skin becomes the current one on timer 4 with the frame back.
+// The skin in use, a skin whose skin.ini went since the list was made and an id past the list
+// change nothing.
+TEST(CGameFrameWnd, ASkinCommandSwitchesOnlyToAnotherInstalledSkin)
+{
+    GameRun run;
+    const std::string root = run.Dir().File("program/skins/");
+    std::vector<std::string> minimised;
+    std::string applied;
+    bool restored = false;
+    std::unique_ptr<CloseWhen> closer;
+    const Played p = Play(run, [&](testgame::App& app) {
+        app.onRoomEntered = [&](testgame::Frame& frame) {
+            CGameSkinManager& skins = *app.GetSkinManager();
+            for (const char* name : {"blue", "gone", "green"}) {
+                std::filesystem::create_directories(root + name);
+                std::ofstream(root + name + "/skin.ini") << "[Info]\nName=" << name << "\n";
+            }
+            skins.ScanSkins();
+            skins.SetSkinPath(root + "blue/skin.ini");
+            std::filesystem::remove(root + "gone/skin.ini");
+            auto idOf = [&](const std::string& name) {
+                for (const auto& [index, path] : skins.Skins())
+                    if (path.find("/" + name + "/") != std::string::npos)
+                        return ID_SKIN_FIRST + index;
+                return 0;
+            };
+            for (const int id : {idOf("blue"), idOf("gone"), ID_SKIN_LAST + 1, idOf("green")}) {
+                SendMessage(frame.Handle(), WM_GAME_SKINCMD, static_cast<WPARAM>(id), 0);
+                minimised.push_back(frame.isMinimized() ? skins.GetChosenSkinPath() : "");
+            }
+            closer = std::make_unique<CloseWhen>(frame.Handle(), [&] {
+                if (skins.GetSkinPath().find("/green/") == std::string::npos)
+                    return false;
+                applied = skins.GetSkinPath();
+                restored = !frame.isMinimized();
+                return true;
+            });
+        };
+    });
+    ASSERT_TRUE(closer);
+    EXPECT_FALSE(closer->timedOut);
+    ASSERT_EQ(minimised.size(), 4u);
+    EXPECT_EQ(minimised[0], "") << "the skin in use";
+    EXPECT_EQ(minimised[1], "") << "a skin without its skin.ini";
+    EXPECT_EQ(minimised[2], "") << "an id past the list";
+    EXPECT_NE(minimised[3].find("/green/skin.ini"), std::string::npos);
+    EXPECT_NE(applied.find("/green/skin.ini"), std::string::npos);
+    EXPECT_TRUE(restored);
 }
 
 } // namespace
