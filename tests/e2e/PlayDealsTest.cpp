@@ -147,10 +147,18 @@ TEST_P(WholeDeal, WindowsShowWhatTheServerSettled)
     // The whole main window mid-deal, for review.
     const std::string picture =
         std::string(RUVO_TEST_OUTPUT) + "/main-window-" + GetParam().name + ".png";
+    bool maximised = false;
     const Outcome out = Play(GetParam().roomOptions, GetParam().mode, 1, [&](GameRun&, int plays) {
+        CGameFrameWnd* frame = CGameApp::Get()->GetMainFrame();
+        if (plays == 1)
+            maximised = frame->isMaximized();
         if (plays == 6)
-            CGameApp::Get()->GetMainFrame()->grab().save(QString::fromStdString(picture));
+            frame->grab().save(QString::fromStdString(picture));
     });
+    // The main window opens maximised.
+    if (GetParam().mode == Autopilot::Mode::kClicks) {
+        EXPECT_TRUE(maximised);
+    }
     EXPECT_EQ(out.code, 0);
     ASSERT_EQ(out.settled.size(), 1u);
     ASSERT_EQ(out.seen.deals.size(), 1u);
