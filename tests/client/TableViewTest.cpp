@@ -13,6 +13,7 @@
 
 #include "client/LiangPaiDlg.h"
 #include "client/ResultDlg.h"
+#include "platform/gui/SkinLib.h"
 #include "rules/GameMessages.h"
 #include "tests/client/CardLists.h"
 #include "tests/client/TableRig.h"
@@ -626,6 +627,82 @@ TEST_F(LookerOn, AskingToSeeTheCardsWaitsForItsTimerAndSkipsAFaceUpHand)
     Area().SetHandFaceDown(kOwn, 0);
     SendMessage(rig.view->Handle(), WM_COMMAND, CTableView::kIdAskSee, 0);
     EXPECT_EQ(Count(msg::AskSeeCards::kId), 1);
+}
+
+} // namespace
+
+namespace
+{
+
+struct PigAndSheepRoom : TableViewTest {
+    PigAndSheepRoom()
+        : TableViewTest(0x10)
+    {
+    }
+    // Whether the mark's picture stands at `at` in the table's back buffer (black is its key).
+    bool MarkAt(const plat::Bitmap& mark, POINT at, int w, int h) const
+    {
+        const QImage& table = rig.view->BackBuffer();
+        const QImage picture = mark.Image().convertToFormat(QImage::Format_RGB32);
+        int seen = 0;
+        for (int y = 0; y < h && y < picture.height(); ++y)
+            for (int x = 0; x < w && x < picture.width(); ++x) {
+                const QRgb p = picture.pixel(x, y) & 0xFFFFFF;
+                if (p == 0)
+                    continue;
+                if (!table.valid(at.x + x, at.y + y) ||
+                    (table.pixel(at.x + x, at.y + y) & 0xFFFFFF) != p)
+                    return false;
+                ++seen;
+            }
+        return seen > 0;
+    }
+};
+
+// The pig and sheep marks stand beside the holder's name plate, apart or together as the
+// holders are one seat or two.
+TEST_F(PigAndSheepRoom, ThePigAndSheepMarksStandBesideTheHoldersPlates)
+{
+    const plat::Bitmap pig = skinppGetBitmapRes("Pig");
+    const plat::Bitmap sheep = skinppGetBitmapRes("Sheep");
+    ASSERT_FALSE(pig.IsNull());
+    ASSERT_FALSE(sheep.IsNull());
+    const int W = pig.Width();
+    const int H = pig.Height();
+    struct Case {
+        int pig;
+        int sheep;
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {0, 2}, {1, 3}, {2, 0}, {3, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("pig " + std::to_string(c.pig) + ", sheep " + std::to_string(c.sheep));
+        rig.view->NewGameReset();
+        rig.view->SetTablePigHolder(c.pig);
+        rig.view->SetTableSheepHolder(c.sheep);
+        rig.view->RedrawPigSheepMarks();
+        const bool same = c.pig == c.sheep;
+        auto corner = [&](int seat, bool isPig) -> POINT {
+            const RECT r = rig.view->GetPlateRect(seat);
+            switch (seat) {
+            case 0:
+                return same && !isPig ? POINT{r.right, r.bottom + H} : POINT{r.right, r.bottom};
+            case 1:
+                return same && isPig ? POINT{r.left - 2 * W, r.bottom}
+                                     : POINT{r.left - W, r.bottom};
+            case 2:
+                if (same)
+                    return {r.left - 10 - W, isPig ? r.top - 2 * H : r.top - H};
+                return {isPig ? r.left - 10 - W : r.left - W, r.top - H};
+            default:
+                if (same)
+                    return {isPig ? r.right + 10 : r.right + 10 + W, r.bottom - H};
+                return {isPig ? r.right + 10 : r.right + 18, r.bottom - H};
+            }
+        };
+        EXPECT_TRUE(MarkAt(pig, corner(c.pig, true), W, H));
+        EXPECT_TRUE(MarkAt(sheep, corner(c.sheep, false), W, H));
+    }
+    rig.Save("pig-and-sheep-marks.png");
 }
 
 } // namespace
