@@ -424,13 +424,14 @@ namespace
 {
 
 // Waits at the table, one look every few milliseconds, until `done` holds, then closes the
-// frame; after 10 s it closes it anyway and says so.
+// frame (or does `then`); after 10 s it does so anyway and says so.
 class CloseWhen : public plat::Wnd
 {
 public:
-    CloseWhen(plat::WindowHandle frame, std::function<bool()> done)
+    CloseWhen(plat::WindowHandle frame, std::function<bool()> done, std::function<void()> then = {})
         : m_frame(frame)
         , m_done(std::move(done))
+        , m_then(std::move(then))
     {
         SetTimer(1, 20);
     }
@@ -443,12 +444,16 @@ protected:
             return;
         KillTimer(1);
         timedOut = !m_done();
-        PostMessage(m_frame, WM_CLOSE, 0, 0);
+        if (m_then)
+            m_then();
+        else
+            PostMessage(m_frame, WM_CLOSE, 0, 0);
     }
 
 private:
     plat::WindowHandle m_frame;
     std::function<bool()> m_done;
+    std::function<void()> m_then;
     QElapsedTimer m_guard = [] {
         QElapsedTimer t;
         t.start();
@@ -551,6 +556,51 @@ TEST(CGameFrameWnd, ASkinCommandSwitchesOnlyToAnotherInstalledSkin)
     EXPECT_NE(minimised[3].find("/green/skin.ini"), std::string::npos);
     EXPECT_NE(applied.find("/green/skin.ini"), std::string::npos);
     EXPECT_TRUE(restored);
+}
+
+// Closing in a random-seat room asks the server whether the user may go, a looker-on too; a
+// refusal is shown and keeps the client, a yes closes it. A looker-on is never asked about the
+// running round.
+TEST(CGameFrameWnd, ClosingInARandomSeatRoomAsksTheServerFirst)
+{
+    struct Case {
+        const char* name;
+        int lookOn;
+        int waitS; // the server refuses this long after the seat
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a player, refused", 0, 3600, true},
+        {"a player, let go", 0, 0, false},
+        // The server lets a looker-on go at once.
+        {"a looker-on", 1, 3600, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        srv::ServerOptions server;
+        server.randomSeatWaitS = c.waitS;
+        standin::HallOptions hall;
+        hall.options2 = 0x40;
+        hall.lookOn = c.lookOn;
+        if (c.lookOn)
+            hall.players = {{0, 1002}};
+        GameRun run(server, {}, hall);
+        std::unique_ptr<CloseWhen> waiter;
+        const Played p = Play(run, [&](testgame::App& app) {
+            app.onRoomEntered = [&](testgame::Frame& frame) {
+                PostMessage(frame.Handle(), WM_CLOSE, 0, 0);
+                // A refused close leaves the client at the table: the hall's going ends it.
+                waiter = std::make_unique<CloseWhen>(
+                    frame.Handle(), [&app] { return Has(app.events, "modal box 0 5 "); },
+                    [&run] { run.Hall().Command("close"); });
+            };
+        });
+        ASSERT_TRUE(waiter);
+        EXPECT_TRUE(Has(p.events, "room entered"));
+        EXPECT_EQ(Has(p.events, "modal box 0 5 "), c.refused);
+        EXPECT_FALSE(Has(p.events, "modal box 33"));
+        EXPECT_EQ(run.HallLoggedNow("exit kind=2"), !c.refused);
+    }
 }
 
 } // namespace
