@@ -603,4 +603,53 @@ TEST(CGameFrameWnd, ClosingInARandomSeatRoomAsksTheServerFirst)
     }
 }
 
+// The no-start time-out belongs to a random-seat room with bit 7 of its second options word:
+// 120 s once the table is entered, started and stopped by the table view, and when it runs out
+// the user is told and the client ends with the box. Elsewhere the time-out is 0 and the timer
+// never starts.
+TEST(CGameTableView, TheNoStartTimeOutRunsOnlyInARoomThatChangesTablesAndEndsTheClient)
+{
+    struct Case {
+        const char* name;
+        int options2;
+        int seconds;
+        bool times;
+    };
+    const Case cases[] = {
+        {"random seats with table changes", 0xC0, 120, true},
+        {"random seats alone", 0x40, 0, false},
+        {"an ordinary room", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        standin::HallOptions hall;
+        hall.options2 = c.options2;
+        GameRun run({}, {}, hall);
+        int seconds = -1;
+        std::vector<bool> running;
+        std::unique_ptr<CloseWhen> guard;
+        const Played p = Play(run, [&](testgame::App& app) {
+            app.onRoomEntered = [&](testgame::Frame& frame) {
+                CGameTableView& table = *frame.GetTableView();
+                seconds = table.NoStartSeconds();
+                table.StartNoStartTimer();
+                running.push_back(table.NoStartTimerId() != 0);
+                table.StopNoStartTimer();
+                running.push_back(table.NoStartTimerId() != 0);
+                // A second's time-out, so that it runs out here.
+                if (c.times)
+                    table.SetNoStartSeconds(1);
+                table.StartNoStartTimer();
+                guard = std::make_unique<CloseWhen>(frame.Handle(), [&c] { return !c.times; });
+            };
+        });
+        ASSERT_TRUE(guard);
+        EXPECT_EQ(seconds, c.seconds);
+        EXPECT_EQ(running, (std::vector<bool>{c.times, false}));
+        EXPECT_FALSE(guard->timedOut) << "the time-out did not end the client";
+        EXPECT_EQ(Has(p.events, "box 10 由于您长时间没有开始，系统请您离开游戏！"), c.times);
+        EXPECT_TRUE(run.HallLoggedNow("exit kind=2"));
+    }
+}
+
 } // namespace
