@@ -652,4 +652,41 @@ TEST(CGameTableView, TheNoStartTimeOutRunsOnlyInARoomThatChangesTablesAndEndsThe
     }
 }
 
+// A link goes to the desktop's opener as one argument, signed for the hall's own site; an
+// address that is not a web address is refused before anything starts.
+TEST(CGameApp, OpenUrlHandsTheSignedAddressToTheDesktopsOpener)
+{
+    GameRun run;
+    const std::string bin = run.Dir().File("bin");
+    std::filesystem::create_directories(bin);
+    const std::string out = run.Dir().File("opened");
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << out
+                                     << ".part'\nmv '" << out << ".part' '" << out << "'\n";
+    ::chmod((bin + "/xdg-open").c_str(), 0700);
+    const std::string path = ::getenv("PATH") != nullptr ? ::getenv("PATH") : "";
+    ::setenv("PATH", (bin + ":" + path).c_str(), 1);
+    std::string root;
+    std::unique_ptr<CloseWhen> waiter;
+    const Played p = Play(run, [&](testgame::App& app) {
+        app.onRoomEntered = [&](testgame::Frame& frame) {
+            root = app.Settings().hallWebRoot;
+            app.OpenUrl("file:///etc/passwd", 0);
+            app.OpenUrl(root + "page?a=1", 1);
+            waiter = std::make_unique<CloseWhen>(frame.Handle(),
+                                                 [&] { return std::filesystem::exists(out); });
+        };
+    });
+    ::setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(waiter);
+    EXPECT_FALSE(waiter->timedOut);
+    std::ifstream in(out);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u) << "one opener run with one argument";
+    const std::string signedUrl = root + "page?a=1&uid=1001&sign=";
+    EXPECT_EQ(lines[0].rfind(signedUrl, 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].size(), signedUrl.size() + 32);
+}
+
 } // namespace
