@@ -706,3 +706,51 @@ TEST_F(PigAndSheepRoom, ThePigAndSheepMarksStandBesideTheHoldersPlates)
 }
 
 } // namespace
+
+namespace
+{
+
+// The horizontal middle of the pure white (name) pixels in a rectangle of the table's buffer;
+// -1 when there are none.
+int WhiteMiddle(const QImage& image, const RECT& r)
+{
+    int left = -1;
+    int right = -1;
+    for (int y = std::max(0, int(r.top)); y < r.bottom && y < image.height(); ++y)
+        for (int x = std::max(0, int(r.left)); x < r.right && x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) {
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x);
+            }
+    return left < 0 ? -1 : (left + right) / 2;
+}
+
+// A name is centred on the top and own plates, and a long one moves aside to leave the score
+// its room: by 9 pixels for two bytes of the name past the first 21, the own seat's to the left
+// and the top seat's to the right.
+TEST_F(TableViewTest, TheNamePlateCentresANameAndMovesALongOneAside)
+{
+    struct Case {
+        const char* name;
+        int shift; // 9 x bytes / 2 + 10 x one score digit - 95, at least 0
+    } cases[] = {{"ab", 0}, {"abcdefghijklmnopqrstuvwxyz0123", 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int chair = 0; chair < 4; ++chair)
+            std::strcpy(rig.client.host.Room().MutablePlayer(chair)->name, c.name);
+        rig.EnterRoom();
+        rig.view->PaintNow();
+        const int w = rig.view->width();
+        const QImage& image = rig.view->BackBuffer();
+        // A long name reaches past its plate.
+        auto band = [&](int v) {
+            const RECT r = rig.view->GetPlateRect(v);
+            return RECT{r.left - 120, r.top, r.right + 120, r.bottom};
+        };
+        EXPECT_NEAR(WhiteMiddle(image, band(kOwn)), w / 2 - c.shift, 2);
+        EXPECT_NEAR(WhiteMiddle(image, band(1)), w / 2 + c.shift, 2);
+    }
+    rig.Save("name-plates.png");
+}
+
+} // namespace
