@@ -27,7 +27,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Timer.h"
 #include "rules/DealRecords.h"
-#include "standins/server/GameMessages.h"
+#include "standins/server/GameTableBodies.h"
 #include "standins/server/ServerRecords.h"
 #include "tests/standins/server/ServerChild.h"
 
@@ -87,6 +87,8 @@ struct Shared {
     Clock::time_point deadline;
     std::atomic<int> deals{0};
     std::atomic<int> failures{0};
+    std::atomic<int> resyncs{0};
+    std::atomic<long> slowestConnectUs{0};
     std::mutex lock;
     std::vector<double> roundTripsUs;
 };
@@ -111,13 +113,15 @@ public:
         m_socket = &socket;
         // Wakes the loop now and then, so a stalled run ends at the deadline.
         SetTimer(0, 1, 500);
-        const bool ok =
-            socket.Connect("127.0.0.1", m_shared.port, 10, 0, GetCurrentThreadId(), OXT_MODE_HELLO,
-                           {}, 0) &&
-            Ask(srv::kEnterGame,
-                Ints(108, {{0, m_user}, {8, 77}, {12, 3001}, {16, m_table}, {20, m_chair}}))
-                    .code == srv::kEnterOk &&
-            Play();
+        const auto start = Clock::now();
+        const bool connected = socket.Connect("127.0.0.1", m_shared.port, 10, 0,
+                                              GetCurrentThreadId(), OXT_MODE_HELLO, {}, 0);
+        const long us = static_cast<long>(
+            std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        for (long seen = m_shared.slowestConnectUs; us > seen;)
+            if (m_shared.slowestConnectUs.compare_exchange_weak(seen, us))
+                break;
+        const bool ok = connected && Enter() && Play();
         if (!ok)
             ++m_shared.failures;
         socket.Close();
@@ -144,6 +148,20 @@ private:
         m_roundTrips.push_back(
             std::chrono::duration<double, std::micro>(Clock::now() - start).count());
         return {static_cast<int>(reply.head.Number()), BodyOf(reply)};
+    }
+
+    // A deal may already run at the table (it starts with the first person seated): the reply to
+    // the enter request carries it as it stands, and every play after it comes as a notice.
+    bool Enter()
+    {
+        const Answer a =
+            Ask(srv::kEnterGame,
+                Ints(108, {{0, m_user}, {8, 77}, {12, 3001}, {16, m_table}, {20, m_chair}}));
+        if (a.code != srv::kEnterOk)
+            return false;
+        if (!a.body.empty())
+            TakeSnapshot(a.body);
+        return true;
     }
 
     Bytes PlayBody(const std::vector<int>& cards) const
@@ -218,10 +236,17 @@ private:
     // does when it doubts its own view.
     void Resync()
     {
+        ++m_shared.resyncs;
         m_lastNotice = Clock::now();
         const Answer a = Ask(srv::kGameSnapshot, Ints(32, {{0, m_user}, {12, m_chair}}));
+        if (a.code == srv::kOk)
+            TakeSnapshot(a.body);
+    }
+
+    void TakeSnapshot(const Bytes& body)
+    {
         rules::GameSnapshotRecord snapshot;
-        if (a.code != srv::kOk || !snapshot.Read(a.body))
+        if (!snapshot.Read(body))
             return;
         m_hand.clear();
         for (const int card : snapshot.hand)
@@ -342,6 +367,8 @@ void BM_Load(benchmark::State& state)
         state.counters["rtt_p99_us"] = Percentile(shared.roundTripsUs, 0.99);
         state.counters["server_peak_rss_MiB"] = static_cast<double>(PeakRssKb(server.Pid())) / 1024;
         state.counters["requests"] = static_cast<double>(shared.roundTripsUs.size());
+        state.counters["resyncs"] = shared.resyncs.load();
+        state.counters["connect_max_ms"] = static_cast<double>(shared.slowestConnectUs) / 1000;
     }
 }
 
@@ -351,6 +378,7 @@ BENCHMARK(BM_Load)
     ->Args({64, 1})
     ->Args({512, 0})
     ->Args({512, 1})
+    ->Args({1024, 0})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

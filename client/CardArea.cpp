@@ -2,6 +2,7 @@
 
 #include "client/CardAreaHost.h"
 #include "client/GameState.h"
+#include "client/TableBase.h"
 #include "framework/Helpers.h"
 #include "platform/gui/Dc.h"
 #include "platform/gui/Wnd.h"
@@ -176,8 +177,8 @@ void CCardArea::DrawKitty(plat::Dc& dc) const
 
 void CCardArea::SyncSize()
 {
-    const plat::Wnd& wnd = m_host.TableWnd();
-    SetViewSize(wnd.width(), wnd.height());
+    const SIZE size = CTableBase::PictureSize(m_host.TableWnd());
+    SetViewSize(size.cx, size.cy);
 }
 
 // Drawing into the back buffer clipped to the rectangle is the same as composing it off screen

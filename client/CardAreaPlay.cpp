@@ -247,6 +247,8 @@ void CCardArea::RedrawDeckTop(int dealt)
             if (RectsMeet(played, deck))
                 DrawPlayedCards(dc, s);
         }
+        // The auto-mode banner crosses the deck; 托管 may be pressed while the cards go out.
+        m_host.DrawOverlays(dc, r);
     });
 }
 

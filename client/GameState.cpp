@@ -155,12 +155,14 @@ void CGameState::OnAutoPlayed()
         return;
     ++m_autoPlays;
     if (m_autoPlays == limit - 1) {
+        m_warningUp = true;
         m_host->TimedMessageBox(
             Format(GetNoEscape()
                        ? "警告！您已经有%d次自动出牌，再次出现这种情况，系统将替你出牌！！！"
                        : "警告！您已经有%d次自动出牌，再次出现这种情况，系统将作断线逃跑处理！！！",
                    m_autoPlays),
             10, 0);
+        m_warningUp = false;
         return;
     }
     if (m_autoPlays < limit)

@@ -86,6 +86,9 @@ public:
     int GetAutoPlayCount() const { return m_autoPlays; }
     // After the table view played for the own seat: warns, then acts at the table's limit.
     void OnAutoPlayed();
+    // True while the warning that the limit is near is up: the own clock holds meanwhile, so
+    // the box cannot cost the turn it warns about.
+    bool IsAutoPlayWarningUp() const { return m_warningUp; }
 
     int Get(std::size_t offset) const;
     void Set(std::size_t offset, int value);
@@ -96,5 +99,6 @@ private:
 
     std::array<std::uint8_t, kSize> m_data{};
     int m_autoPlays = 0;
+    bool m_warningUp = false;
     client::ClientHost* m_host = nullptr;
 };

@@ -1,5 +1,8 @@
 #include "client/MainApp.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "client/FrameViews.h"
 #include "client/MainFrame.h"
 #include "framework/GameFrameWnd.h"
@@ -47,6 +50,9 @@ BOOL CMainApp::CreateMainWindow()
         return FALSE;
     NotifyHallWindow(frame->Handle());
     frame->setWindowTitle(QString::fromStdString(plat::GbkToUtf8(Room().GetCaption())));
+    // Without a window manager nobody honours the maximise: the window takes the work area.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        frame->setGeometry(screen->availableGeometry());
     frame->showMaximized();
     frame->raise();
     frame->activateWindow();

@@ -131,8 +131,16 @@ void CMainFrame::OnSize(int cx, int cy)
     CGameFrameWnd::OnSize(cx, cy);
     if (m_dialogBar != nullptr)
         m_dialogBar->setGeometry(0, 0, cx, 0);
-    if (m_outer != nullptr)
-        m_outer->setGeometry(0, 0, cx, cy);
+    if (m_outer == nullptr || m_right == nullptr)
+        return;
+    // The proportions follow the window, not the screen the frame was made on.
+    const client::FramePaneSizes sizes = client::FramePaneSizesForWindow(cx, cy);
+    m_outer->SetColumnInfo(0, sizes.tableWidth, 0);
+    for (int row = 0; row < 4; ++row)
+        m_right->SetRowInfo(row, sizes.rightRows[static_cast<std::size_t>(row)], 0);
+    m_outer->setGeometry(0, 0, cx, cy);
+    m_outer->RecalcLayout();
+    m_right->RecalcLayout();
 }
 
 plat::Wnd* CMainFrame::GetDialogBar()

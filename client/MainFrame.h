@@ -20,14 +20,15 @@ class CSkinSettings;
 class CTableView;
 class CTableView2;
 
-// The game's main window. Layout (client::FramePaneSizesFor):
+// The game's main window. Layout (client::FramePaneSizesFor at creation, FramePaneSizesForWindow
+// on every resize):
 //
 //   +-------------------+--------------------+
 //   |                   | COperateView2  50  |
 //   |                   +--------------------+
 //   |    CTableView     | CTableView2   250  |
 //   |  (13/18 of the    +--------------------+
-//   |   screen width)   | CPlayerView   170  |
+//   |   window width)   | CPlayerView   170  |
 //   |                   +--------------------+
 //   |                   | CChatView  (rest)  |
 //   +-------------------+--------------------+

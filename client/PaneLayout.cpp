@@ -1,5 +1,9 @@
 #include "client/PaneLayout.h"
 
+#include <algorithm>
+
+#include "controls/SplitterLayout.h"
+
 namespace client
 {
 namespace
@@ -20,22 +24,29 @@ FramePaneSizes FramePaneSizesFor(int screenWidth, bool smallScreen)
     return sizes;
 }
 
+FramePaneSizes FramePaneSizesForWindow(int width, int height)
+{
+    FramePaneSizes sizes = FramePaneSizesFor(width, height <= kSmallFrameHeight);
+    // The outer splitter's border on both sides and its one bar.
+    const int most = width - 2 * ctl::kSplitterBorder - ctl::kSplitterGap - kSideColumnMinWidth;
+    sizes.tableWidth = std::clamp(most, 0, sizes.tableWidth);
+    return sizes;
+}
+
 OperateButtons OperateButtonsFor(int width, int height, int w, int h)
 {
-    constexpr int kHidden = OperateButtons::kHiddenX;
     OperateButtons b;
+    b.x.fill(OperateButtons::kHiddenX);
     b.y = (height - h) / 2;
-    if (width >= 240) {
-        const int g = (width - 4 * w) / 5;
-        b.x = {g, w + 2 * g, 2 * w + 3 * g, 3 * w + 4 * g};
-    } else if (width >= 180) {
-        const int g = (width - 3 * w) / 4;
-        b.x = {kHidden, g, w + 2 * g, 2 * w + 3 * g};
-    } else if (width >= 120) {
-        const int g = (width - 2 * w) / 3;
-        b.x = {kHidden, g, kHidden, w + 2 * g};
-    } else {
-        b.x = {kHidden, kHidden, kHidden, (width - w) / 2};
+    const int places = width >= 240 ? 4 : width >= 180 ? 3 : width >= 120 ? 2 : 1;
+    // Left to right: rules, settings, exit; the narrowest panes keep exit and settings.
+    constexpr std::array<int, 3> kOrder = {0, 1, 3};
+    const int shown = std::min(places, static_cast<int>(kOrder.size()));
+    const int g = (width - shown * w) / (shown + 1);
+    int x = g;
+    for (std::size_t i = kOrder.size() - static_cast<std::size_t>(shown); i < kOrder.size(); ++i) {
+        b.x[static_cast<std::size_t>(kOrder[i])] = x;
+        x += w + g;
     }
     return b;
 }

@@ -15,9 +15,22 @@ struct FramePaneSizes {
 };
 FramePaneSizes FramePaneSizesFor(int screenWidth, bool smallScreen);
 
+// The narrowest right column: the one the small-screen layout gives an 800-pixel screen, where
+// the operation pane still shows every button that does something.
+inline constexpr int kSideColumnMinWidth = 196;
+// A frame whose client area is at most this high is laid out as a small screen.
+inline constexpr int kSmallFrameHeight = 600;
+
+// The same proportions for the frame's client area, so that they hold after every resize and
+// maximise: the table takes 13/18 of the window (plus 20 in a window no higher than a small
+// screen), but never so much that the right column is narrower than kSideColumnMinWidth.
+FramePaneSizes FramePaneSizesForWindow(int width, int height);
+
 // The operation pane's buttons 1001-1004 in a pane of width x height, each button w x h: the x of
 // each (kHiddenX for a button moved out of the pane) and the common y. The narrower the pane, the
-// fewer buttons: rules goes first, then the unused one, then settings; exit always stays.
+// fewer places (four from 240 pixels, three from 180, two from 120, else one); 1003 does nothing,
+// so it is always moved out and the places go to exit, settings and rules, in that order, spaced
+// evenly.
 struct OperateButtons {
     static constexpr int kHiddenX = 1000;
     std::array<int, 4> x{};

@@ -1,5 +1,8 @@
 #include "client/ResultDlg.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QPushButton>
 
 #include "client/TableView.h"
@@ -11,6 +14,7 @@ namespace
 {
 
 constexpr int kPictureH = 235;
+constexpr int kRightMargin = 8;
 constexpr int kBadgeTop = 50;
 constexpr int kBadgeBottom = 95;
 constexpr COLORREF kTextColour = 0x01FDE5;
@@ -33,6 +37,14 @@ CResultDlg::CResultDlg(CTableView& table, const std::string& skinDir, client::Re
     , m_font(ResultFont())
     , m_background(plat::LoadBitmapFile(skinDir + "result.bmp"))
 {
+    // The columns follow the texts as this font draws them.
+    const QFontMetrics metrics(m_font.QtFont());
+    client::PlaceResultColumns(
+        m_layout,
+        [&](const std::string& gbk) {
+            return metrics.horizontalAdvance(QString::fromStdString(plat::GbkToUtf8(gbk)));
+        },
+        kWidth - kRightMargin);
     // A child of the table, placed in its coordinates, so it moves and shows with it.
     setWindowFlag(Qt::Dialog, false);
     m_allScoring.LoadFile(skinDir + "manguan.png");
@@ -70,6 +82,45 @@ void CResultDlg::OnOK()
     EndDialog(1);
 }
 
+std::string CResultDlg::Elided(const std::string& gbk) const
+{
+    QString text = QString::fromStdString(plat::GbkToUtf8(gbk));
+    const QFontMetrics metrics(m_font.QtFont());
+    if (m_layout.nameWidth <= 0 || metrics.horizontalAdvance(text) <= m_layout.nameWidth)
+        return text.toStdString();
+    // The name is cut, its colon stays.
+    const QString colon = text.endsWith(':') ? QStringLiteral(":") : QString();
+    text.chop(colon.size());
+    const int room = m_layout.nameWidth - metrics.horizontalAdvance(colon);
+    return (metrics.elidedText(text, Qt::ElideRight, room) + colon).toStdString();
+}
+
+void CResultDlg::OnLButtonDown(UINT flags, POINT point)
+{
+    // A press anywhere drags the dialog, over the table it stands on.
+    m_dragFrom = QPoint(point.x, point.y);
+    m_dragging = true;
+    plat::Dialog::OnLButtonDown(flags, point);
+}
+
+void CResultDlg::OnMouseMove(UINT flags, POINT point)
+{
+    if (m_dragging && (flags & plat::MK_LBUTTON) != 0 && parentWidget() != nullptr) {
+        const QRect table = parentWidget()->rect();
+        QPoint to = pos() + QPoint(point.x, point.y) - m_dragFrom;
+        to.setX(std::clamp(to.x(), 0, std::max(0, table.width() - width())));
+        to.setY(std::clamp(to.y(), 0, std::max(0, table.height() - height())));
+        move(to);
+    }
+    plat::Dialog::OnMouseMove(flags, point);
+}
+
+void CResultDlg::OnLButtonUp(UINT flags, POINT point)
+{
+    m_dragging = false;
+    plat::Dialog::OnLButtonUp(flags, point);
+}
+
 void CResultDlg::DrawResult(plat::Dc& dc) const
 {
     dc.SelectFont(&m_font);
@@ -78,7 +129,7 @@ void CResultDlg::DrawResult(plat::Dc& dc) const
     for (int v = 0; v < 4; ++v) {
         const client::ResultLine& line = m_layout.lines[v];
         const int y = m_layout.rowY[v];
-        dc.TextOut(m_layout.nameX, y, plat::GbkToUtf8(line.name));
+        dc.TextOut(m_layout.nameX, y, Elided(line.name));
         dc.TextOut(m_layout.pointsX, y, plat::GbkToUtf8(line.points));
         dc.TextOut(m_layout.changeX, y, plat::GbkToUtf8(line.change));
     }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <QPoint>
+
 #include "client/ResultLayout.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Dialog.h"
@@ -33,10 +35,15 @@ protected:
     bool OnCommand(int id, UINT code, LPARAM control) override;
     void OnOK() override;
     void OnCancel() override {}
+    void OnLButtonDown(UINT flags, POINT point) override;
+    void OnMouseMove(UINT flags, POINT point) override;
+    void OnLButtonUp(UINT flags, POINT point) override;
 
 private:
     // The texts and the badge onto a copy of the background picture.
     void DrawResult(plat::Dc& dc) const;
+    // A seat name (GBK) as shown, cut to the name column.
+    std::string Elided(const std::string& gbk) const;
 
     CTableView& m_table;
     client::ResultLayout m_layout;
@@ -45,4 +52,6 @@ private:
     plat::PngImage m_allScoring;
     plat::PngImage m_allHearts;
     QPushButton* m_ok = nullptr;
+    QPoint m_dragFrom;
+    bool m_dragging = false;
 };

@@ -66,4 +66,21 @@ ResultLayout LayOutResult(const rules::GameResultRecord& result,
     return out;
 }
 
+void PlaceResultColumns(ResultLayout& layout, const std::function<int(const std::string&)>& width,
+                        int right)
+{
+    int names = 0;
+    int points = 0;
+    int changes = 0;
+    for (const ResultLine& line : layout.lines) {
+        names = std::max(names, width(line.name));
+        points = std::max(points, width(line.points));
+        changes = std::max(changes, width(line.change));
+    }
+    const int room = right - layout.nameX - points - changes - 2 * kResultColumnGap;
+    layout.nameWidth = std::max(std::min(names, room), kResultMinNameWidth);
+    layout.pointsX = layout.nameX + layout.nameWidth + kResultColumnGap;
+    layout.changeX = layout.pointsX + points + kResultColumnGap;
+}
+
 } // namespace client

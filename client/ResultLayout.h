@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "platform/gui/GdiTypes.h"
@@ -25,6 +26,7 @@ struct ResultLayout {
     int nameX = 20;
     int pointsX = 20;
     int changeX = 20;
+    int nameWidth = 0; // the name column's room once measured; 0: as wide as its texts
     std::array<int, 4> rowY{100, 120, 140, 160};
     ResultBadge badge = ResultBadge::kNone;
     std::string badgeName; // GBK, the collector's seat name
@@ -40,5 +42,14 @@ struct ResultLayout {
 ResultLayout LayOutResult(const rules::GameResultRecord& result,
                           const std::array<std::string, 4>& names, const std::array<int, 4>& points,
                           int ownChair);
+
+// The columns again from the texts' widths as drawn (`width` of a GBK text in pixels): each
+// column starts kResultColumnGap after the widest text of the one before, so a long name never
+// runs into the points. Where the three would not fit in `right` pixels, the name column gets
+// what is left (at least kResultMinNameWidth) and long names are cut there.
+inline constexpr int kResultColumnGap = 6;
+inline constexpr int kResultMinNameWidth = 36;
+void PlaceResultColumns(ResultLayout& layout, const std::function<int(const std::string&)>& width,
+                        int right);
 
 } // namespace client

@@ -92,11 +92,23 @@ RECT SeatClockRect(int viewPos, int w, int h)
     case 1:
     case 3:
         return RECT{plate.left - 30, plate.top, plate.left, plate.top + 24};
-    case kCentrePos:
-        return RECT{w / 2 - 13, h / 2 + 20, w / 2 + 17, h / 2 + 68};
+    case kCentrePos: {
+        const int top = AutoBannerRect(w, h).bottom + 5;
+        return RECT{w / 2 - 13, top, w / 2 + 17, top + 48};
+    }
     default:
         return {};
     }
+}
+
+RECT AutoBannerRect(int w, int h)
+{
+    return MakeRect(w / 2 - 125, h / 2, 250, 35);
+}
+
+RECT WaitBannerRect(int w, int h)
+{
+    return MakeRect(w / 2 - 130, h / 2 - 45, 260, 45);
 }
 
 } // namespace client
@@ -172,6 +184,19 @@ void CSeatPanel::LoadSeatPlayers(const fw::RoomState& room)
         s.name = own >= 0 ? room.GetChairPlayerName(chair) : std::string();
         if (s.name.size() > 31) // the seat keeps 32 bytes, cut on a character
             s.name = std::string(plat::CutGbk(s.name, 31));
+    }
+}
+
+void CSeatPanel::ReloadSeatPlayers(const fw::RoomState& room, int leftChair)
+{
+    LoadSeatPlayers(room);
+    for (int v = 0; v <= kOwn; ++v) {
+        Seat& s = m_seats[v];
+        if (s.chair >= 0 && s.chair == leftChair) {
+            s.userId = 0;
+            s.name.clear();
+        }
+        RedrawPlate(v);
     }
 }
 
@@ -275,8 +300,10 @@ bool CSeatPanel::RefreshFromGameState(const CGameState& state, int ownChair, int
 
 RECT CSeatPanel::PlateRect(int viewPos) const
 {
-    const plat::Wnd* wnd = m_host ? &m_host->TableWnd() : nullptr;
-    return wnd ? client::SeatPlateRect(viewPos, wnd->width(), wnd->height()) : RECT{};
+    if (!m_host)
+        return {};
+    const SIZE size = PictureSize(m_host->TableWnd());
+    return client::SeatPlateRect(viewPos, size.cx, size.cy);
 }
 
 void CSeatPanel::DrawPlate(plat::Dc& dc, int v) const
@@ -385,8 +412,8 @@ void CSeatPanel::DrawReadyMark(int v)
 {
     if (!ValidPos(v) || !m_host)
         return;
-    const plat::Wnd& wnd = m_host->TableWnd();
-    PaintAt(client::SeatReadyMarkRect(v, wnd.width(), wnd.height()), [&](plat::Dc& dc) {
+    const SIZE size = PictureSize(m_host->TableWnd());
+    PaintAt(client::SeatReadyMarkRect(v, size.cx, size.cy), [&](plat::Dc& dc) {
         m_host->DrawPlayedCards(dc, v);
         if (m_ready[v])
             if (const plat::Bitmap* ready = m_host->ReadyBitmap()) {
@@ -400,9 +427,9 @@ void CSeatPanel::RepaintClock()
 {
     if (!m_host)
         return;
-    const plat::Wnd& wnd = m_host->TableWnd();
+    const SIZE size = PictureSize(m_host->TableWnd());
     // Only the top 30 x 24 of the centre box holds digits.
-    const RECT box = client::SeatClockRect(m_clock.turnPos, wnd.width(), wnd.height());
+    const RECT box = client::SeatClockRect(m_clock.turnPos, size.cx, size.cy);
     PaintAt(MakeRect(box.left, box.top, 30, 24), [&](plat::Dc& dc) { DrawClock(dc); });
 }
 
@@ -410,6 +437,6 @@ void CSeatPanel::RedrawClock(int viewPos)
 {
     if (!m_host)
         return;
-    const plat::Wnd& wnd = m_host->TableWnd();
-    PaintAt(client::SeatClockRect(viewPos, wnd.width(), wnd.height()), [](plat::Dc&) {});
+    const SIZE size = PictureSize(m_host->TableWnd());
+    PaintAt(client::SeatClockRect(viewPos, size.cx, size.cy), [](plat::Dc&) {});
 }

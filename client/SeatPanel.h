@@ -42,7 +42,12 @@ public:
 // The seat panel's rectangles at a client of w x h (right and bottom exclusive).
 RECT SeatPlateRect(int viewPos, int w, int h);
 RECT SeatReadyMarkRect(int viewPos, int w, int h);
+// The centre clock (position 4) stands below the auto-mode banner, which may show with it.
 RECT SeatClockRect(int viewPos, int w, int h);
+// The table's banners: the auto-mode one (tg.bmp) and, right above it and centred alike, the
+// waiting one (wait.bmp).
+RECT AutoBannerRect(int w, int h);
+RECT WaitBannerRect(int w, int h);
 
 } // namespace client
 
@@ -74,6 +79,8 @@ public:
     bool IsLeading() const { return m_leading; }
     void SetLeading(bool leading) { m_leading = leading; }
     bool IsClockVisible() const { return m_clockVisible; }
+    // A stopped clock is not left standing beside the seat that had the turn.
+    void HideClock() { m_clockVisible = false; }
     // Runs the clock as it stands (whose turn, seconds, leading kept), shown, with its sounds.
     void RunClock();
     bool IsAutoMode() const { return m_clock.autoMode; }
@@ -81,6 +88,8 @@ public:
 
     // Seats.
     void LoadSeatPlayers(const fw::RoomState& room);
+    // The plates follow whoever sits on their chairs; a chair left empty shows no name.
+    void ReloadSeatPlayers(const fw::RoomState& room, int leftChair = -1);
     void ResetSeats();
     void ClearMarksAndScores();
     void ClearInGameAndReady();

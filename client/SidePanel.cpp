@@ -35,6 +35,10 @@ constexpr int kNameColumnPerByte = 7;
 constexpr int kTotalColumnWidth = 75;
 constexpr int kDealColumnWidth = 60;
 constexpr int kListRowHeight = 18;
+// The list is as wide as the panel and shows seven rows: a height at which the row height that
+// the filling derives (height / 7 - 1) is the one the room entry sets.
+constexpr int kListRows = 7;
+constexpr int kListHeight = kListRows * (kListRowHeight + 1);
 constexpr DWORD kGridLines = 0x1; // LVS_EX_GRIDLINES
 constexpr COLORREF kMiniKey = 0xFFFFFF;
 constexpr int kHeartKing = 37;
@@ -197,8 +201,7 @@ CTableView2::CTableView2(QWidget* parent)
     plat::SetControlIdOf(m_list, kListId);
     m_list->setHeaderHidden(true); // the titles are row 0's texts
     m_list->setFont(plat::Font(plat::DefaultGuiFont()).QtFont());
-    // Nothing in the program scores into the list and the grid fills the panel, so the list
-    // keeps no area of its own at the top-left corner.
+    // The list takes its place once the room is entered and it has rows.
     m_list->setGeometry(0, 0, 0, 0);
 }
 
@@ -236,6 +239,8 @@ void CTableView2::OnSize(int cx, int cy)
     if (CheckSize(cx, cy) == 0)
         return;
     LayoutCells();
+    if (m_list->height() > 0)
+        m_list->resize(cx, kListHeight);
     Invalidate();
 }
 
@@ -420,7 +425,7 @@ void CTableView2::OnRoomEntered()
         return;
     if (app->Room().GetLookOnFlag() != 0 || app->IsResumingGame() != 0)
         RestoreFromGameState();
-    m_list->move(0, 0);
+    m_list->setGeometry(0, 0, width(), kListHeight);
     m_list->AddExtendedStyle(kGridLines);
     SetListRowHeight(kListRowHeight);
     int longest = 0;

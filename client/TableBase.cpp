@@ -2,6 +2,7 @@
 
 #include "framework/GameApp.h"
 #include "framework/GameTableView.h"
+#include "platform/gui/Wnd.h"
 
 namespace
 {
@@ -19,6 +20,14 @@ const CGameTableView* MainTableView()
 }
 
 } // namespace
+
+SIZE CTableBase::PictureSize(const plat::Wnd& wnd)
+{
+    const QImage& picture = wnd.BackBuffer();
+    if (picture.isNull())
+        return SIZE{wnd.width(), wnd.height()};
+    return SIZE{picture.width(), picture.height()};
+}
 
 int CTableBase::GetViewWidth()
 {

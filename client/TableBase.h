@@ -1,5 +1,12 @@
 #pragma once
 
+#include "platform/gui/GdiTypes.h"
+
+namespace plat
+{
+class Wnd;
+} // namespace plat
+
 // The table seen from the own chair: chairs (0-3, as the server numbers them) against view
 // positions (0 left, 1 top, 2 right, 3 own, at the bottom), and the geometry the table's drawing
 // classes share. No state: the own chair comes from the application each time.
@@ -17,6 +24,10 @@ public:
     // The table view's client size as last recorded on resize; 0 without a table view.
     static int GetViewWidth();
     static int GetViewHeight();
+    // The size the table's picture is drawn at: its back buffer's. During a hold the window may
+    // already have its new size while the picture keeps the old one until the resize is taken;
+    // a partial repaint laid out for the new size would leave ghosts in the old picture.
+    static SIZE PictureSize(const plat::Wnd& wnd);
 
     // -1 for a chair not on this table (or a position outside 0-3).
     static int ChairToViewPos(int chair);

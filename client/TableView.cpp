@@ -6,6 +6,7 @@
 #include "client/LiangPaiDlg.h"
 #include "client/MainApp.h"
 #include "client/ResultDlg.h"
+#include "controls/FocusButton.h"
 #include "controls/ImageButton.h"
 #include "framework/GameSkinManager.h"
 #include "framework/RoomState.h"
@@ -114,7 +115,8 @@ void CTableView::CreateControls()
     f.pitchAndFamily = 2;
     m_buttonFont = plat::Font(f);
     for (const ControlSpec& c : kPlain) {
-        auto* b = new QPushButton(QString::fromUtf8(c.caption), this);
+        // A click leaves no focus behind, so Space never presses 托管 again by itself.
+        auto* b = new CFocusButton(QString::fromUtf8(c.caption), this);
         b->setFont(m_buttonFont.QtFont());
         b->hide();
         plat::BindCommandButton(b, c.id, this);
@@ -281,9 +283,7 @@ void CTableView::OnLButtonDown(UINT, POINT point)
     if (m_seats.IsAutoMode()) {
         m_autoOverlay = false;
         m_seats.SetAutoMode(false);
-        const int w = width();
-        const int h = height();
-        RepaintRect(RECT{w / 2 - 125, h / 2, w / 2 + 125, h / 2 + 35});
+        RepaintAutoBanner();
     }
     const int i = CardAt(point);
     if (i < 0)
@@ -309,9 +309,13 @@ void CTableView::OnAutoPlayToggle()
 {
     m_autoOverlay = !m_autoOverlay;
     m_seats.SetAutoMode(m_autoOverlay);
-    const int w = width();
-    const int h = height();
-    RepaintRect(RECT{w / 2 - 125, h / 2, w / 2 + 125, h / 2 + 35});
+    RepaintAutoBanner();
+}
+
+void CTableView::RepaintAutoBanner()
+{
+    const SIZE size = CTableBase::PictureSize(*this);
+    RepaintRect(client::AutoBannerRect(size.cx, size.cy));
 }
 
 void CTableView::EnterAutoMode()

@@ -99,6 +99,11 @@ public:
     void OnCardsExposed(std::span<const std::uint8_t> body) override;
     void RepaintInfoCorner() override;
     void EnterAutoMode() override;
+    // fw::TableNotifySink: the plates follow the chairs.
+    void OnPlayerSeated(const fw::PlayerRecord& record) override;
+    void OnPlayerLeft(const fw::PlayerRecord& record) override;
+    void OnRandomSeated() override;
+    void OnTableChanged(std::span<const std::uint8_t> body) override;
     int GetViewWidth() const override { return GetClientWidth(); }
     int GetViewHeight() const override { return GetClientHeight(); }
 
@@ -173,12 +178,15 @@ private:
     void OnStalledTimer();
     void OnExposeTimer();
     void OnClearTrickTimer();
+    // The complete trick taken off the table, the own played cards last.
+    void ClearFinishedTrick();
     // The own play once the server accepted it.
     void ShowOwnPlay(const client::CardList& played, int next, int leading);
     // A pig or sheep held by a seat: sound, plate mark, side panel and table marks.
     void MarkSpecialHolder(int viewPos, int card);
     void DrawPigSheepMarks(plat::Dc& dc);
     void RepaintRect(const RECT& rect);
+    void RepaintAutoBanner();
     void RepaintMarksArea();
     void LoadCardMarkImages(const std::string& dir);
     int OwnChair();

@@ -23,8 +23,9 @@ void CTableView::DrawTableBackground(plat::Dc& dc, const RECT& rect)
     DrawBackground(dc, rect);
     if (!m_logo)
         return;
-    const int w = width();
-    const int h = height();
+    const SIZE size = CTableBase::PictureSize(*this);
+    const int w = size.cx;
+    const int h = size.cy;
     const RECT box{w / 2 - 195, h / 2 - 187, w / 2 + 195, h / 2 + 188};
     m_logo->Draw(dc, box, IntersectRects(box, rect), true);
 }
@@ -64,11 +65,15 @@ void CTableView::OnDraw(plat::Dc& dc, const RECT& dirty)
 
 void CTableView::DrawOverlays(plat::Dc& dc, const RECT&)
 {
-    const int w = width();
-    const int h = height();
-    DrawKeyedBitmap(dc, m_files[kAuto], w / 2 - 125, h / 2, 250, 35, kMagenta, m_autoOverlay);
+    const SIZE size = CTableBase::PictureSize(*this);
+    const int w = size.cx;
+    const int h = size.cy;
+    const RECT autoBanner = client::AutoBannerRect(w, h);
+    const RECT wait = client::WaitBannerRect(w, h);
+    DrawKeyedBitmap(dc, m_files[kAuto], autoBanner.left, autoBanner.top, 250, 35, kMagenta,
+                    m_autoOverlay);
     DrawKeyedBitmap(dc, m_files[kCannot], w / 2 - 139, h - 220, 278, 23, kMagenta, m_cannotThrow);
-    DrawKeyedBitmap(dc, m_files[kWait], w / 2 - 110, h / 2 - 45, 260, 45, kMagenta, m_waitOverlay);
+    DrawKeyedBitmap(dc, m_files[kWait], wait.left, wait.top, 260, 45, kMagenta, m_waitOverlay);
 }
 
 void CTableView::RepaintRect(const RECT& rect)
@@ -80,17 +85,17 @@ void CTableView::RepaintRect(const RECT& rect)
 void CTableView::ShowCannotThrow(bool show)
 {
     m_cannotThrow = show;
-    const int w = width();
-    const int h = height();
+    const SIZE size = CTableBase::PictureSize(*this);
+    const int w = size.cx;
+    const int h = size.cy;
     RepaintRect(RECT{w / 2 - 139, h - 220, w / 2 + 139, h - 197});
 }
 
 void CTableView::ShowWaitOverlay()
 {
     m_waitOverlay = true;
-    const int w = width();
-    const int h = height();
-    RepaintRect(MakeRect(w / 2 - 110, h / 2 - 45, 260, 45));
+    const SIZE size = CTableBase::PictureSize(*this);
+    RepaintRect(client::WaitBannerRect(size.cx, size.cy));
 }
 
 void CTableView::RepaintInfoCorner()
@@ -100,7 +105,8 @@ void CTableView::RepaintInfoCorner()
 
 RECT CTableView::GetPlateRect(int viewPos) const
 {
-    return client::SeatPlateRect(viewPos, width(), height());
+    const SIZE size = CTableBase::PictureSize(*this);
+    return client::SeatPlateRect(viewPos, size.cx, size.cy);
 }
 
 void CTableView::DrawPlate(plat::Dc& dc, int viewPos)

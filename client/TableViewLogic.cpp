@@ -116,8 +116,9 @@ TableLayout LayOutTable(int w, int h, bool smallScreen)
     r[kCtlKitty] = MakeRect(0, h - 24, 50, 24);
     r[kCtlAskSee] = MakeRect(0, h - 24, 75, 23);
     r[kCtlLastTrick] = MakeRect(w - 50, h - 24, 50, 24);
-    r[kCtlPoints] = MakeRect(w - 100, h - 24, 50, 24);
-    r[kCtlAutoPlay] = r[kCtlPoints];
+    r[kCtlAutoPlay] = MakeRect(w - 100, h - 24, 50, 24);
+    // Beside the auto-play button rather than under it, still below the own hand.
+    r[kCtlPoints] = MakeRect(w - 150, h - 24, 50, 24);
     const int s = smallScreen ? 24 : 28;
     const int y = smallScreen ? h - 160 : h - 182;
     const int g = smallScreen ? 110 : 140;

@@ -85,7 +85,39 @@ void CTableView::ShowAutoPlayButton()
 
 void CTableView::OnPlayerReady(std::span<const std::uint8_t> body)
 {
-    m_seats.MarkReady(msg::I32At(body, msg::Place::kChair), OwnChair());
+    const int chair = msg::I32At(body, msg::Place::kChair);
+    // The ready mark lies on the seat's played area: the last deal's trick makes way for it.
+    const int v = CTableBase::ChairToViewPos(chair, OwnChair());
+    if (v >= 0 && v <= kOwn && m_area->CountPlayedCards(v) > 0) {
+        m_area->RepaintPlayedArea(v);
+        m_area->ClearPlayedCards(v);
+    }
+    m_seats.MarkReady(chair, OwnChair());
+}
+
+void CTableView::OnPlayerSeated(const fw::PlayerRecord&)
+{
+    if (m_svc)
+        m_seats.ReloadSeatPlayers(m_svc->Room());
+}
+
+void CTableView::OnPlayerLeft(const fw::PlayerRecord& record)
+{
+    // The record is cleared only after this call.
+    if (m_svc)
+        m_seats.ReloadSeatPlayers(m_svc->Room(), record.chair);
+}
+
+void CTableView::OnRandomSeated()
+{
+    if (m_svc)
+        m_seats.ReloadSeatPlayers(m_svc->Room());
+}
+
+void CTableView::OnTableChanged(std::span<const std::uint8_t>)
+{
+    if (m_svc)
+        m_seats.ReloadSeatPlayers(m_svc->Room());
 }
 
 void CTableView::OnGameStart()
@@ -164,6 +196,10 @@ void CTableView::OnTrickTaken(std::span<const std::uint8_t> body)
     for (int v = 0; v <= kOwn; ++v)
         m_seats.RedrawPlate(v);
     m_area->TakeTrick(winner);
+    // From the first taken trick until the table is reset a player may look back.
+    if (!LookingOn())
+        for (const int id : {kIdLastTrick, kIdPoints})
+            ShowControl(Button(id), SW_SHOW);
 }
 
 void CTableView::OnSeeCardsPermission(std::span<const std::uint8_t> body)

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QPushButton>
 
 #include "client/GameSender.h"
@@ -29,6 +31,9 @@ constexpr int kSoundTrickCleared = 2006;
 void CTableView::OnTimer(UINT_PTR id)
 {
     if (id == ClockTimerId() && id != 0) {
+        // The own clock holds while the automatic-play warning is up.
+        if (m_svc && m_svc->State().IsAutoPlayWarningUp() && m_seats.GetTurn() == kOwn)
+            return;
         const client::TickOutcome tick =
             client::TurnClockTick(m_seats.Clock(), m_svc ? m_svc->State().GetTurnSeconds() : 0,
                                   m_svc && m_svc->IsNoHallMode());
@@ -98,6 +103,12 @@ void CTableView::AutoPlay()
     case client::AutoAction::kPlayOwn:
         break;
     }
+    // A play start may come while the cards are still being dealt: the hand is not whole yet.
+    // The clock keeps its last second, so the next tick after the deal plays.
+    if (m_area->Deal().timerId != 0) {
+        m_seats.Clock().seconds = std::max(m_seats.Clock().seconds, 1);
+        return;
+    }
     m_area->SelectNone(kOwn);
     if (!m_seats.IsLeading()) {
         client::CardList hint;
@@ -145,10 +156,15 @@ void CTableView::OnClearTrickTimer()
     if (!OwnHandHasCards() || !m_area->IsTrickComplete())
         return;
     PlayGameSound(kSoundTrickCleared, CMainApp::kSoundBackground);
+    ClearFinishedTrick();
+    ShowPlayButton(true);
+}
+
+void CTableView::ClearFinishedTrick()
+{
     m_area->ClearOtherPlayedAreas(kOwn);
     m_area->RepaintPlayedArea(kOwn);
     m_area->ClearPlayedCards(kOwn);
-    ShowPlayButton(true);
 }
 
 void CTableView::StartTurnClock()
@@ -180,6 +196,9 @@ bool CTableView::IsPlayAllowed()
 void CTableView::ShowPlayButton(bool show)
 {
     QPushButton* play = m_controls[client::kCtlPlay];
+    // The button stands where the own played cards lie: a finished trick goes first.
+    if (show && m_area->CountPlayedCards(kOwn) > 0 && m_area->IsTrickComplete())
+        ClearFinishedTrick();
     const bool resultShown = m_result && m_result->isVisible();
     const client::ButtonState s =
         client::PlayButtonState(LookingOn(), show, resultShown, show && IsPlayAllowed());
@@ -207,6 +226,7 @@ void CTableView::ShowBuryButton(bool show)
 void CTableView::ResetTable()
 {
     StopSecondTimer();
+    m_seats.HideClock();
     KillPlayTimers();
     ShowPlayButton(false);
     ShowBuryButton(false);

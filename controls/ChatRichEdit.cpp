@@ -47,6 +47,7 @@ CChatRichEdit::CChatRichEdit(QWidget* parent)
     setAcceptRichText(false);
     setLineWrapMode(QTextEdit::WidgetWidth);
     viewport()->setMouseTracking(true);
+    document()->setMaximumBlockCount(kHistoryLines);
 }
 
 CChatRichEdit::~CChatRichEdit() = default;
@@ -126,8 +127,20 @@ void CChatRichEdit::AppendMarkup(std::string_view markupGbk)
     block.beginEditBlock();
     for (const ctl::ChatRun& run : ctl::ParseChatMarkup(markupGbk, m_options))
         AppendPiece(run);
+    DropOldestCharacters();
     block.endEditBlock();
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void CChatRichEdit::DropOldestCharacters()
+{
+    const int excess = document()->characterCount() - kHistoryCharacters;
+    if (excess <= 0)
+        return;
+    QTextCursor start(document());
+    start.movePosition(QTextCursor::Start);
+    start.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, excess);
+    start.removeSelectedText();
 }
 
 void CChatRichEdit::AppendPiece(const ctl::ChatRun& run)

@@ -33,6 +33,11 @@ class CChatRichEdit : public QTextEdit
 public:
     using LinkHandler = std::function<void(const std::string& textGbk, int start)>;
 
+    // The display keeps the newest lines only, so a flood of chat costs a bounded amount of
+    // memory and of layout; a text without line ends is bounded by its characters.
+    static constexpr int kHistoryLines = 500;
+    static constexpr int kHistoryCharacters = 100000;
+
     explicit CChatRichEdit(QWidget* parent = nullptr);
     ~CChatRichEdit() override;
 
@@ -62,6 +67,7 @@ protected:
 
 private:
     void AppendPiece(const ctl::ChatRun& run);
+    void DropOldestCharacters();
     void InsertText(const std::string& textGbk, const QTextCharFormat& format, bool link);
     void InsertFace(int number);
     QTextCharFormat BaseFormat() const;

@@ -1,5 +1,7 @@
 #include "framework/GameApp.h"
 
+#include <functional>
+
 #include <unistd.h>
 
 #include <QApplication>
@@ -24,6 +26,8 @@
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Payload.h"
 #include "platform/core/Text.h"
+#include "platform/core/Tick.h"
+#include "platform/core/Timer.h"
 #include "platform/core/WindowHandle.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/Sound.h"
@@ -37,6 +41,37 @@ CGameApp* g_app = nullptr;
 
 constexpr std::uint32_t kLogFlags = 0xA001D;
 constexpr char kStartHallText[] = "该程序必须从游戏大厅中启动,是否启动游戏大厅？";
+
+// Ends a box that runs on the user-interface thread, as WM_QUIT ends every modal loop, once the
+// hall has gone or the time is up.
+class StartupBoxEnd : public plat::Receiver
+{
+public:
+    StartupBoxEnd(std::function<bool()> hallGone, DWORD timeoutMs)
+        : m_hallGone(std::move(hallGone))
+        , m_end(GetTickCount() + timeoutMs)
+    {
+        ::SetTimer(m_handle.Get(), 1, kCheckMs);
+    }
+
+    bool HandleMessage(plat::WindowHandle, UINT message, WPARAM, LPARAM, LRESULT& result) override
+    {
+        result = 0;
+        if (message != WM_TIMER)
+            return false;
+        if (m_hallGone() || static_cast<std::int32_t>(GetTickCount() - m_end) >= 0) {
+            ::KillTimer(m_handle.Get(), 1);
+            PostQuitMessage(0);
+        }
+        return true;
+    }
+
+private:
+    static constexpr UINT kCheckMs = 100;
+    std::function<bool()> m_hallGone;
+    DWORD m_end;
+    plat::ReceiverHandle m_handle{this};
+};
 
 std::string Printf(const char* format, const std::string& a)
 {
@@ -97,7 +132,8 @@ BOOL CGameApp::InitInstance()
         plat::LoadDeploymentSettings(plat::DeploymentSettingsPath(), m_settings);
     if (settings != plat::SettingsResult::Ok && settings != plat::SettingsResult::Created) {
         OxtLogWrite("deployment settings: %s", plat::DescribeSettingsResult(settings));
-        ShowSystemMessage(plat::DescribeSettingsResult(settings), MB_OK | MB_ICONSTOP);
+        ShowStartupMessage(plat::DescribeSettingsResult(settings), MB_OK | MB_ICONSTOP,
+                           channel.get());
         return FALSE;
     }
     m_hall = std::make_unique<fw::CHallLink>(std::move(channel), m_settings.hallKey);
@@ -122,7 +158,7 @@ BOOL CGameApp::ReadHallCommandLine()
         return TRUE;
     fw::HallCommandLine line;
     if (!fw::ParseHallCommandLine(m_commandLine, m_defaultPort, line)) {
-        if (ShowSystemMessage(kStartHallText, MB_YESNO | MB_ICONINFORMATION) == IDYES)
+        if (ShowStartupMessage(kStartHallText, MB_YESNO | MB_ICONINFORMATION) == IDYES)
             StartHall();
         return FALSE;
     }
@@ -180,7 +216,7 @@ BOOL CGameApp::StartCommThread()
     if (!m_comm->Start()) {
         m_comm.reset();
         m_waitDlg.reset();
-        ShowSystemMessage("通讯线程创建失败。", MB_OK | MB_ICONSTOP);
+        ShowStartupMessage("通讯线程创建失败。", MB_OK | MB_ICONSTOP);
         return FALSE;
     }
     return TRUE;
@@ -407,6 +443,20 @@ void CGameApp::SetBusyCursor(bool busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();
+}
+
+int CGameApp::ShowStartupMessage(const std::string& text, UINT type,
+                                 const plat::HallChannel* channel)
+{
+    // Without a hall there is only the time-out.
+    const bool hall = channel != nullptr || (m_hall != nullptr && m_hall->IsHallWindow());
+    auto hallGone = [this, channel, hall] {
+        if (channel != nullptr)
+            return !channel->IsOpen();
+        return hall && !m_hall->IsHallWindow();
+    };
+    StartupBoxEnd end(hallGone, m_startupBoxMs);
+    return ShowSystemMessage(text, type);
 }
 
 int CGameApp::ShowSystemMessage(const std::string& text, UINT type)

@@ -26,8 +26,9 @@ class CHallLink;
 } // namespace fw
 namespace plat
 {
+class HallChannel;
 class UiPump;
-}
+} // namespace plat
 
 // The framework's application, the base of every game client of the hall: the hall's command
 // line and room data, the start-up (log, skin, command line, communication thread, connection and
@@ -92,8 +93,9 @@ public:
     std::string RequestSign();
     // Opens an http(s) address in the user's browser on a short-lived thread; others are refused.
     void OpenUrl(const std::string& url, int signFlag);
-    // Frees the link block that WM_GAME_URLDONE brings back.
-    static void FreeUrlBlock(WPARAM block);
+    // The link block that WM_GAME_URLDONE brings back with the opener's exit status: a failure
+    // is told in the chat; the block is freed.
+    void OnUrlDone(WPARAM block, LPARAM status);
     void AppendChatText(const std::string& markup) override;
     // Part of the message boxes: 1 OK, 2 Cancel; the seconds left are written back.
     virtual int ShowMessageModal(const std::string& text, const std::string& okText,
@@ -160,12 +162,20 @@ protected:
     // Starts the program with the one argument, handing it our end of the hall channel.
     void LaunchProgram(const std::string& program, const std::string& arguments);
 
+    // How long a start-up box waits for an answer before it ends as its escape button.
+    DWORD m_startupBoxMs = 60000;
+
 private:
     // The silver questions: sign -1 for too little (limit - carried), 1 for too much.
     void AskSilver(std::span<const std::uint8_t> reply, const char* noCofferText,
                    const char* format, int sign);
     BOOL ReadHallCommandLine();
     void RegisterHall();
+    // ShowSystemMessage for a start-up failure: nobody may be there to answer it, so the box also
+    // ends when the hall closes the channel (channel null: ours, once the hall link has it) and
+    // after m_startupBoxMs.
+    int ShowStartupMessage(const std::string& text, UINT type,
+                           const plat::HallChannel* channel = nullptr);
 
     std::string m_shortName;
     int m_defaultPort;

@@ -109,14 +109,21 @@ void CGameApp::OpenUrl(const std::string& url, int signFlag)
     SetBusyCursor(false);
     // The address goes to the desktop's opener as one argument; no shell sees it.
     std::thread([block] {
-        fw::WaitChild(fw::SpawnFromPath("xdg-open", {block->url}));
-        plat::PostOwned(block->window, WM_GAME_URLDONE, plat::ToWParam(block), 0,
+        const int status = fw::WaitChild(fw::SpawnFromPath("xdg-open", {block->url}));
+        plat::PostOwned(block->window, WM_GAME_URLDONE, plat::ToWParam(block), status,
                         plat::FreeWParamBlock<UrlBlock>);
     }).detach();
 }
 
-void CGameApp::FreeUrlBlock(WPARAM block)
+void CGameApp::OnUrlDone(WPARAM block, LPARAM status)
 {
+    // The opener fails when it finds no browser to start (or cannot be started itself): without
+    // a word the click would seem to do nothing.
+    if (status != 0 && block != 0) {
+        std::string url = reinterpret_cast<const UrlBlock*>(block)->url;
+        std::erase_if(url, [](char c) { return c == '<' || c == '>'; });
+        AppendChatText(" <c=255>没有可以启动的网页浏览器，请自行打开：" + url + "\r\n");
+    }
     plat::FreeWParamBlock<UrlBlock>(block, 0);
 }
 

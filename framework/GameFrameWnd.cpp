@@ -96,7 +96,7 @@ bool CGameFrameWnd::HandleMessage(plat::WindowHandle self, UINT message, WPARAM 
             ShowNotice(GetChatView(), *text);
         return true;
     case WM_GAME_URLDONE:
-        CGameApp::FreeUrlBlock(wParam);
+        App().OnUrlDone(wParam, lParam);
         App().ShowStatusText("", FALSE);
         return true;
     case WM_OXT_NOTIFY:

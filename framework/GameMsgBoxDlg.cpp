@@ -146,10 +146,35 @@ void CGameMsgBoxBase::DisableClose()
 
 void CGameMsgBoxBase::MeasureText()
 {
-    const QRect room(0, 0, m_layout.text.Width(), 1 << 16);
-    const QRect needed =
-        QFontMetrics(m_textLabel->font()).boundingRect(room, Qt::AlignLeft, m_textLabel->text());
+    // The box grows to its text: wider for its widest line as far as the screen allows, then
+    // taller for its lines, wrapped only where the screen is too narrow.
+    const QFontMetrics metrics(m_textLabel->font());
+    const QString& text = m_textLabel->text();
+    const int widest =
+        metrics.boundingRect(QRect(0, 0, 1 << 16, 1 << 16), Qt::AlignLeft, text).width();
+    const QScreen* screen = QApplication::primaryScreen();
+    const int most = screen != nullptr
+                         ? screen->availableGeometry().width() - kScreenMargin - m_layout.client.cx
+                         : 0;
+    const int extraWidth = fw::MeasureExtraWidth(widest, m_extraHeight, m_extraWidth, most);
+    const int width = m_layout.text.Width() + extraWidth;
+    const bool wrap = m_extraHeight == 0 && m_extraWidth == 0 && widest > width;
+    m_textLabel->setWordWrap(wrap);
+    const QRect needed = metrics.boundingRect(QRect(0, 0, width, 1 << 16),
+                                              Qt::AlignLeft | (wrap ? Qt::TextWordWrap : 0), text);
     m_extraHeight = fw::MeasureExtraHeight(needed.height(), m_extraHeight, m_extraWidth);
+    m_extraWidth = extraWidth;
+}
+
+void CGameMsgBoxBase::CentreOver(const plat::Wnd* owner)
+{
+    // Over the main window, or the screen's work area without one; a window manager may still
+    // place it, but a bare X server leaves it where we put it.
+    const QScreen* screen = QApplication::primaryScreen();
+    const QRect area = owner != nullptr    ? owner->frameGeometry()
+                       : screen != nullptr ? screen->availableGeometry()
+                                           : QRect();
+    move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
 void CGameMsgBoxBase::GrowHeight()
@@ -226,6 +251,7 @@ INT_PTR CGameMsgBoxModalDlg::Run(plat::Wnd* owner)
 {
     if (!OnInitDialog())
         return IDCANCEL;
+    CentreOver(owner);
     return DoModal(owner);
 }
 
@@ -263,9 +289,7 @@ BOOL CGameMsgBoxDlg::Create(plat::Wnd* owner)
         DestroyWindow();
         return FALSE;
     }
-    const QRect area =
-        owner != nullptr ? owner->geometry() : QApplication::primaryScreen()->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    CentreOver(owner);
     show();
     raise();
     activateWindow();

@@ -45,6 +45,8 @@ public:
 
 protected:
     static constexpr UINT_PTR kCountdownTimer = 1;
+    // Room left beside a grown box on the screen, for its frame.
+    static constexpr int kScreenMargin = 40;
 
     // Builds the controls in the style, grows, starts the count-down and plays the sound.
     virtual BOOL OnInitDialog();
@@ -57,6 +59,7 @@ protected:
     void OnTimer(UINT_PTR id) override;
     void OnDestroy() override;
     void StopCountdown();
+    void CentreOver(const plat::Wnd* owner);
 
 private:
     void BuildControls();

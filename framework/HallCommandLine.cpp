@@ -1,7 +1,6 @@
 #include "framework/HallCommandLine.h"
 
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -9,18 +8,6 @@
 
 namespace fw
 {
-namespace
-{
-
-template <std::size_t N> void CopyField(char (&field)[N], std::string_view text)
-{
-    const std::string_view cut = plat::CutGbk(text, N - 1);
-    std::memset(field, 0, N);
-    std::memcpy(field, cut.data(), cut.size());
-}
-
-} // namespace
-
 int AtoiSafe(std::string_view text)
 {
     std::size_t i = 0;
@@ -65,7 +52,7 @@ bool ParseHallCommandLine(std::string_view line, int defaultPort, HallCommandLin
     };
     HallCommandLine cmd;
     cmd.gameNumber = number(1);
-    CopyField(cmd.serverHost, fields[1]);
+    plat::CopyGbkField(cmd.serverHost, fields[1]);
     cmd.roomId = number(3);
     cmd.hallWindow = static_cast<std::uint32_t>(number(4));
     cmd.field5 = number(5);
@@ -75,7 +62,7 @@ bool ParseHallCommandLine(std::string_view line, int defaultPort, HallCommandLin
     cmd.lookOn = number(9);
     cmd.field10 = number(10);
     if (fields.size() >= 11)
-        CopyField(cmd.caption, fields[10]);
+        plat::CopyGbkField(cmd.caption, fields[10]);
     cmd.serverPort = number(12);
     if (cmd.serverPort == 0)
         cmd.serverPort = defaultPort;

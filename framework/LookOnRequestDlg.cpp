@@ -84,11 +84,14 @@ BOOL CLookOnRequestDlg::OnInitDialog()
     who->SetColours(0xFFFFFF, 0xFFFFFF, 0xFFFFFF);
     who->SetHandCursor(nullptr);
     place(who, 27, 8, 85, 8);
+    // The two answers are underlined, so they read as links and not as plain text.
     auto* allow = new CLinkStatic(QString::fromUtf8("同意"), this, kAllowId);
     allow->SetColours(0, 0, 0xFFFFFF);
+    allow->SetUnderline(true);
     place(allow, 33, 28, 22, 8);
     auto* refuse = new CLinkStatic(QString::fromUtf8("拒绝"), this, kRefuseId);
     refuse->SetColours(0, 0, 0xFFFFFF);
+    refuse->SetUnderline(true);
     place(refuse, 74, 28, 22, 8);
     return TRUE;
 }

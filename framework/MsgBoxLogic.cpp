@@ -1,5 +1,7 @@
 #include "framework/MsgBoxLogic.h"
 
+#include <algorithm>
+
 namespace fw
 {
 
@@ -54,6 +56,14 @@ int MeasureExtraHeight(int textHeight, int extraHeight, int extraWidth)
         return extraHeight;
     const int room = BaseMsgBoxLayout().text.Height();
     return textHeight > room ? textHeight - room : 0;
+}
+
+int MeasureExtraWidth(int textWidth, int extraHeight, int extraWidth, int most)
+{
+    if (extraHeight != 0 || extraWidth != 0)
+        return extraWidth;
+    const int room = BaseMsgBoxLayout().text.Width();
+    return textWidth > room ? std::min(textWidth - room, std::max(most, 0)) : 0;
 }
 
 namespace

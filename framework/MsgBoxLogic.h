@@ -62,6 +62,10 @@ MsgBoxLayout BaseMsgBoxLayout();
 // How much taller the text needs to be than the text control (0 when it fits): only when both
 // extra sizes are 0, measured without word wrap.
 int MeasureExtraHeight(int textHeight, int extraHeight, int extraWidth);
+// How much wider the text's widest line is than the text control (0 when it fits), only when both
+// extra sizes are 0, and never more than `most` (what keeps the box on the screen); a text wider
+// than that is wrapped at the grown width.
+int MeasureExtraWidth(int textWidth, int extraHeight, int extraWidth, int most);
 // Taller by extraHeight (text grows, buttons and count-down move down), wider by extraWidth (text
 // grows, count-down and buttons move right); with hideCancel, OK is centred in the box's width.
 MsgBoxLayout GrowMsgBoxLayout(MsgBoxLayout layout, int extraHeight, int extraWidth,

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/core/Tick.h"
-#include "standins/server/GameMessages.h"
 #include "standins/server/GameServer.h"
 #include "standins/server/GameTable.h"
+#include "standins/server/GameTableBodies.h"
 
 namespace
 {

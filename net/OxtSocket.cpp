@@ -45,17 +45,12 @@ bool SetNonBlocking(int fd)
 
 using net::socket_detail::PollWithQuit;
 
-bool net::socket_detail::PollWithQuit(int fd, short events, int quitFd, int timeoutMs)
+bool net::socket_detail::PollWithQuit(int fd, short events, plat::Event* quit, int timeoutMs)
 {
-    pollfd fds[2] = {{fd, events, 0}, {quitFd, POLLIN, 0}};
-    for (;;) {
-        const int n = ::poll(fds, quitFd >= 0 ? 2 : 1, timeoutMs);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0 || (fds[1].revents & POLLIN))
-            return false;
-        return (fds[0].revents & (events | POLLERR | POLLHUP)) != 0;
-    }
+    plat::Event* quitEvent[] = {quit};
+    const plat::WaitDescriptor socket[] = {{fd, events}};
+    const DWORD ms = timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs);
+    return plat::WaitWithHold(quitEvent, socket, ms) == 1;
 }
 
 void OxtFreeNotify(WPARAM wParam, LPARAM lParam)
@@ -349,7 +344,7 @@ BOOL COxtSocket::ConnectSocket(const char* host, int port, int connectTimeoutS, 
     if (errno != EINPROGRESS)
         return FALSE;
     const int timeoutMs = std::max(connectTimeoutS, 0) * 1000;
-    if (!PollWithQuit(m_socket, POLLOUT, m_quit ? m_quit->Fd() : -1, timeoutMs))
+    if (!PollWithQuit(m_socket, POLLOUT, m_quit.get(), timeoutMs))
         return FALSE;
     int error = 0;
     socklen_t length = sizeof error;

@@ -17,6 +17,19 @@
 
 using net::socket_detail::kMaxJoinedSize;
 
+namespace
+{
+
+// The codec's outermost layer is the cipher's; true when it is on, with nothing but its bit.
+bool IsEnciphered(const CByteBuffer& coded)
+{
+    plat::ByteReader in(coded.Bytes());
+    OxtLayerHeader cipher;
+    return cipher.Read(in) && (cipher.flags & ~(OXT_ENCODE | OXT_DECODE)) == OXT_FLAG_AES;
+}
+
+} // namespace
+
 // A client's request may read its own reply: the serving side's limits and greeting, and the
 // server's handshake in server-first mode, stay with the worker.
 bool COxtSocket::CallerMayRead() const
@@ -263,6 +276,10 @@ bool COxtSocket::DecodeJoined(std::span<const std::uint8_t> joined, OxtDeliveryI
     if (JoinChunks(in.Rest(), decoded) <= 0)
         return false;
     const auto settings = Codec();
+    // A connection that enciphers takes nothing else: a message with the cipher layer off may
+    // come from anyone on the path, not from the peer that holds the key.
+    if ((settings->encryptFlags & OXT_FLAG_AES) != 0 && !IsEnciphered(decoded))
+        return false;
     COxtCodec codec(settings->key, settings->keyBits, settings->encryptFlags,
                     settings->compressFlags);
     if (decoded.GetSize() > kMaxJoinedSize || !codec.Process(decoded, OXT_DECODE))

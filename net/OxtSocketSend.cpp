@@ -251,7 +251,6 @@ void COxtSocket::FlushQueued()
 std::size_t COxtSocket::SendAll(std::span<const std::uint8_t> bytes)
 {
     std::size_t total = 0;
-    const int quitFd = m_quit ? m_quit->Fd() : -1;
     while (total < bytes.size()) {
         const std::ptrdiff_t n = Send(bytes.subspan(total));
         if (n > 0) {
@@ -261,7 +260,7 @@ std::size_t COxtSocket::SendAll(std::span<const std::uint8_t> bytes)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-            PollWithQuit(m_socket, POLLOUT, quitFd, kWritableWaitMs))
+            PollWithQuit(m_socket, POLLOUT, m_quit.get(), kWritableWaitMs))
             continue;
         break;
     }

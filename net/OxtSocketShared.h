@@ -16,8 +16,9 @@ constexpr int kWritableWaitMs = 1000;
 // Room for the layer headers and the cipher padding around the largest message.
 constexpr std::size_t kMaxJoinedSize = kOxtMaxMessageSize + 4096;
 
-// Polls fd for `events` and the quit descriptor together; true when fd is ready.
-bool PollWithQuit(int fd, short events, int quitFd, int timeoutMs);
+// Waits for fd to be ready for `events`, or for quit (may be null); true when fd is ready. A held
+// wait, so on the user-interface thread the wait window keeps answering meanwhile.
+bool PollWithQuit(int fd, short events, plat::Event* quit, int timeoutMs);
 
 // Counts a request or reply in flight for its scope and wakes a Close that waits for it.
 class InFlightGuard

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "net/OxtLog.h"
+#include "platform/core/Hold.h"
 
 namespace
 {
@@ -276,8 +277,11 @@ bool CProxySocket::PumpEvents(int timeoutMs)
     pollfd p{m_fd, POLLIN, 0};
     if (m_connecting || m_sendBlocked)
         p.events = m_connecting ? POLLOUT : POLLIN | POLLOUT;
-    const int r = poll(&p, 1, timeoutMs);
-    if (r <= 0)
+    // A held wait: on the user-interface thread the wait window answers while the tunnel is
+    // made.
+    const plat::WaitDescriptor socket[] = {{m_fd, p.events}};
+    const DWORD ms = timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs);
+    if (plat::WaitWithHold({}, socket, ms) != 0 || poll(&p, 1, 0) <= 0)
         return true; // time-out or a signal: the caller checks its deadline
     if (m_connecting) {
         int error = 0;

@@ -71,14 +71,21 @@ bool Event::Wait(DWORD ms)
 // have taken it first, in which case the wait goes on.
 int WaitForAny(std::span<Event* const> events, DWORD ms)
 {
+    return WaitForAny(events, {}, ms);
+}
+
+int WaitForAny(std::span<Event* const> events, std::span<const WaitDescriptor> descriptors,
+               DWORD ms)
+{
     constexpr std::size_t kOnStack = 8;
+    const std::size_t watched = events.size() + descriptors.size();
     pollfd stackFds[kOnStack];
     int stackIndex[kOnStack];
     std::vector<pollfd> heapFds;
     std::vector<int> heapIndex;
-    if (events.size() > kOnStack) {
-        heapFds.resize(events.size());
-        heapIndex.resize(events.size());
+    if (watched > kOnStack) {
+        heapFds.resize(watched);
+        heapIndex.resize(watched);
     }
     pollfd* fds = heapFds.empty() ? stackFds : heapFds.data();
     int* index = heapIndex.empty() ? stackIndex : heapIndex.data();
@@ -91,6 +98,10 @@ int WaitForAny(std::span<Event* const> events, DWORD ms)
         fds[count] = {events[i]->Fd(), POLLIN, 0};
         index[count++] = static_cast<int>(i);
     }
+    for (std::size_t i = 0; i < descriptors.size(); ++i) {
+        fds[count] = {descriptors[i].fd, descriptors[i].events, 0};
+        index[count++] = static_cast<int>(events.size() + i);
+    }
     if (count == 0 && ms == INFINITE)
         return kWaitFailed;
     const core::Deadline deadline(ms);
@@ -102,6 +113,11 @@ int WaitForAny(std::span<Event* const> events, DWORD ms)
         if (n < 0 && errno != EINTR)
             return kWaitFailed;
         for (std::size_t i = 0; n > 0 && i < count; ++i) {
+            if (static_cast<std::size_t>(index[i]) >= events.size()) {
+                if (fds[i].revents != 0)
+                    return index[i];
+                continue;
+            }
             if (!(fds[i].revents & POLLIN))
                 continue;
             Event* event = events[static_cast<std::size_t>(index[i])];
@@ -115,6 +131,12 @@ int WaitForAny(std::span<Event* const> events, DWORD ms)
         if (deadline.Expired())
             return kWaitTimeout;
     }
+}
+
+bool IsReady(const WaitDescriptor& descriptor)
+{
+    pollfd p{descriptor.fd, descriptor.events, 0};
+    return poll(&p, 1, 0) == 1 && p.revents != 0;
 }
 
 } // namespace plat

@@ -52,4 +52,16 @@ private:
 // kWaitFailed for an invalid event or an empty list with INFINITE. A null entry never signals.
 int WaitForAny(std::span<Event* const> events, DWORD ms);
 
+// A descriptor a wait watches beside its events: ready when poll reports one of `events` on it,
+// or an error or hang-up.
+struct WaitDescriptor {
+    int fd = -1;
+    short events = 0;
+};
+// As WaitForAny, also watching descriptors: descriptor i ready gives events.size() + i.
+int WaitForAny(std::span<Event* const> events, std::span<const WaitDescriptor> descriptors,
+               DWORD ms);
+// Whether the descriptor is ready now.
+bool IsReady(const WaitDescriptor& descriptor);
+
 } // namespace plat

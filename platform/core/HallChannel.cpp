@@ -166,7 +166,7 @@ bool HallChannel::Send(const HallPacket& packet, int timeoutMs)
     }
 }
 
-HallChannel::Receive HallChannel::ReceivePacket(HallPacket& packet, int timeoutMs)
+HallChannel::Receive HallChannel::ReceivePacket(HallPacket& packet, int timeoutMs, bool orWritable)
 {
     const std::uint32_t start = GetTickCount();
     std::vector<std::uint8_t>& buffer = m_buffer;
@@ -174,7 +174,8 @@ HallChannel::Receive HallChannel::ReceivePacket(HallPacket& packet, int timeoutM
     for (;;) {
         if (m_closed)
             return Receive::Closed;
-        pollfd pfds[2] = {{m_fd, POLLIN | POLLRDHUP, 0}, {m_wakeFd, POLLIN, 0}};
+        const auto events = static_cast<short>(POLLIN | POLLRDHUP | (orWritable ? POLLOUT : 0));
+        pollfd pfds[2] = {{m_fd, events, 0}, {m_wakeFd, POLLIN, 0}};
         const int ready = ::poll(pfds, m_wakeFd >= 0 ? 2 : 1, Remaining(timeoutMs, start));
         if (ready < 0 && errno == EINTR)
             continue;
@@ -185,6 +186,8 @@ HallChannel::Receive HallChannel::ReceivePacket(HallPacket& packet, int timeoutM
             [[maybe_unused]] const ssize_t n = ::read(m_wakeFd, &count, sizeof count);
             return Receive::Interrupted;
         }
+        if ((pfds[0].revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) == 0)
+            return Receive::Writable;
         // MSG_TRUNC reports the packet's real length, so an oversized one is seen and dropped.
         const ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT);
         if (n < 0 && (errno == EAGAIN || errno == EINTR))

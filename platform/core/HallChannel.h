@@ -50,7 +50,9 @@ bool DecodeHallPacket(std::span<const std::uint8_t> bytes, HallPacket& packet);
 class HallChannel
 {
 public:
-    enum class Receive { Packet, Timeout, Closed, Interrupted, Dropped };
+    // Writable: asked for with `orWritable`, the channel can take a packet and none was there to
+    // read.
+    enum class Receive { Packet, Timeout, Closed, Interrupted, Dropped, Writable };
 
     // Takes ownership of a connected SOCK_SEQPACKET descriptor.
     explicit HallChannel(int fd);
@@ -72,7 +74,7 @@ public:
     bool Send(const HallPacket& packet, int timeoutMs);
     // One packet, waiting up to timeoutMs (-1: no limit). Dropped: a malformed packet was read
     // and thrown away. Only one thread receives.
-    Receive ReceivePacket(HallPacket& packet, int timeoutMs);
+    Receive ReceivePacket(HallPacket& packet, int timeoutMs, bool orWritable = false);
     // Wakes the receiving thread; its ReceivePacket returns Interrupted.
     void Interrupt();
     // True until the peer closed its end or Close was called.

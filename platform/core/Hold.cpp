@@ -29,10 +29,16 @@ void SetHoldWaiter(HoldWaiter waiter)
 
 int WaitWithHold(std::span<Event* const> events, DWORD ms)
 {
+    return WaitWithHold(events, {}, ms);
+}
+
+int WaitWithHold(std::span<Event* const> events, std::span<const WaitDescriptor> descriptors,
+                 DWORD ms)
+{
     HoldScope hold;
     // A copy: the waiter may replace itself while it runs.
     const HoldWaiter waiter = core::CurrentQueue().holdWaiter;
-    return waiter ? waiter(events, ms) : WaitForAny(events, ms);
+    return waiter ? waiter(events, descriptors, ms) : WaitForAny(events, descriptors, ms);
 }
 
 void PauseWithHold(DWORD ms)

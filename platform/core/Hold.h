@@ -26,13 +26,18 @@ public:
 bool IsHeld();
 
 // Replaces the plain wait inside WaitWithHold on the calling thread (the user-interface thread
-// keeps repainting in it). Same contract as WaitForAny; it must take auto events it reports (via
-// Event::TryAcquire). Empty to restore the plain wait.
-using HoldWaiter = std::function<int(std::span<Event* const> events, DWORD ms)>;
+// keeps repainting in it). Same contract as WaitForAny with descriptors; it must take auto events
+// it reports (via Event::TryAcquire). Empty to restore the plain wait.
+using HoldWaiter = std::function<int(std::span<Event* const> events,
+                                     std::span<const WaitDescriptor> descriptors, DWORD ms)>;
 void SetHoldWaiter(HoldWaiter waiter);
 
 // WaitForAny under a hold of the calling thread; the one helper for every blocking wait.
 int WaitWithHold(std::span<Event* const> events, DWORD ms);
+// The same for a wait on descriptors too (a socket's readiness): descriptor i ready gives
+// events.size() + i.
+int WaitWithHold(std::span<Event* const> events, std::span<const WaitDescriptor> descriptors,
+                 DWORD ms);
 // A deliberate pause of ms under a hold.
 void PauseWithHold(DWORD ms);
 

@@ -28,8 +28,9 @@ inline constexpr UINT SMTO_NORMAL = 0;
 // Our id of the calling thread; never 0.
 DWORD GetCurrentThreadId();
 
-// FALSE when the handle is gone or the thread has no queue; the sender then frees what the
-// message carried (or posts with plat::PostOwned, which frees it).
+// FALSE when the handle is gone, the thread has no queue, or 1024 messages with this id already
+// wait for the receiver (a flood is bounded); the sender then frees what the message carried (or
+// posts with plat::PostOwned, which frees it).
 BOOL PostMessage(plat::WindowHandle hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 // Calls the receiver directly on its owner thread; from another thread it waits until the owner

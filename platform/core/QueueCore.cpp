@@ -32,7 +32,7 @@ struct QueueHolder {
             std::erase_if(table.handles,
                           [&](const auto& item) { return item.second.owner == queue; });
         }
-        std::deque<Posted> posted;
+        Lanes posted;
         std::deque<std::shared_ptr<SentRecord>> sent;
         {
             std::lock_guard lock(queue->mutex);
@@ -42,8 +42,9 @@ struct QueueHolder {
             queue->timers.clear();
             queue->wakeCallback = nullptr;
         }
-        for (const Posted& p : posted)
-            FreePayload(p.msg);
+        for (const auto& [key, lane] : posted)
+            for (const Posted& p : lane)
+                FreePayload(p.msg);
         for (const auto& record : sent)
             Finish(*record, false, 0);
     }
@@ -94,6 +95,20 @@ bool Queue::MayRunNow(WindowHandle hwnd) const
 bool Queue::MayRun(WindowHandle hwnd, UINT message) const
 {
     return MayRunNow(hwnd) && !IsDeferred(hwnd, message);
+}
+
+Lanes::iterator Queue::NextLane(const Filter& filter, std::uint64_t lastSeq)
+{
+    auto best = posted.end();
+    for (auto it = posted.begin(); it != posted.end(); ++it) {
+        const auto [hwnd, message] = it->first;
+        const std::uint64_t seq = it->second.front().seq;
+        if (seq > lastSeq || !filter.Matches(hwnd, message) || !MayRun(hwnd, message))
+            continue;
+        if (best == posted.end() || seq < best->second.front().seq)
+            best = it;
+    }
+    return best;
 }
 
 Deadline::Deadline(DWORD ms)
@@ -191,8 +206,7 @@ void RewakeIfPending(Queue& q)
                               [&](const Timer& t) {
                                   return TimerWait(t.due, now) == 0 && q.MayRun(t.hwnd, WM_TIMER);
                               }) ||
-                  std::any_of(q.posted.begin(), q.posted.end(),
-                              [&](const Posted& p) { return q.MayRun(p.msg.hwnd, p.msg.message); });
+                  q.NextLane({}) != q.posted.end();
     }
     if (pending)
         Wake(q);
@@ -200,13 +214,21 @@ void RewakeIfPending(Queue& q)
 
 bool PushPosted(Queue& q, const MSG& msg)
 {
+    bool wake;
     {
         std::lock_guard lock(q.mutex);
-        if (!q.alive)
+        std::deque<Posted>& lane = q.posted[{msg.hwnd, msg.message}];
+        if (!q.alive || lane.size() >= kMaxPostedPerLane) {
+            if (lane.empty())
+                q.posted.erase({msg.hwnd, msg.message});
             return false;
-        q.posted.push_back({msg, ++q.lastSeq});
+        }
+        lane.push_back({msg, ++q.lastSeq});
+        // A held loop is not woken for what it may not take: the hold's end wakes it for that.
+        wake = q.MayRunNow(msg.hwnd);
     }
-    Wake(q);
+    if (wake)
+        Wake(q);
     return true;
 }
 
@@ -252,13 +274,13 @@ void ProcessSent(Queue& q)
 std::optional<MSG> Take(Queue& q, const Filter& filter, bool remove, TakeLimit limit)
 {
     std::lock_guard lock(q.mutex);
-    for (auto it = q.posted.begin(); it != q.posted.end() && it->seq <= limit.lastSeq; ++it) {
-        const MSG& m = it->msg;
-        if (!q.MayRun(m.hwnd, m.message) || !filter.Matches(m.hwnd, m.message))
-            continue;
-        MSG msg = m;
-        if (remove)
-            q.posted.erase(it);
+    if (auto lane = q.NextLane(filter, limit.lastSeq); lane != q.posted.end()) {
+        const MSG msg = lane->second.front().msg;
+        if (remove) {
+            lane->second.pop_front();
+            if (lane->second.empty())
+                q.posted.erase(lane);
+        }
         return msg;
     }
     if (q.quitPending && q.holdCount == 0) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,6 +50,15 @@ struct Posted {
     std::uint64_t seq; // order of arrival
 };
 
+// Posted messages wait in lanes, one per receiver and message id, each in order of arrival; the
+// queue's order is the arrival order across lanes. A lane is held or deferred as a whole, so a
+// read skips what may not run now at the cost of a lane, not of each message in it, and a flood
+// into one lane is bounded without crowding out the receiver's other messages.
+using LaneKey = std::pair<WindowHandle, UINT>; // window 0: the thread's own messages
+using Lanes = std::map<LaneKey, std::deque<Posted>>;
+// Posts beyond this many waiting in one lane fail (the sender frees what they carry).
+inline constexpr std::size_t kMaxPostedPerLane = 1024;
+
 // What one read may take: posted messages up to a sequence number, and timers or not.
 struct TakeLimit {
     std::uint64_t lastSeq = UINT64_MAX;
@@ -75,7 +85,7 @@ struct Queue {
     // Guarded by mutex.
     std::mutex mutex;
     bool alive = true;
-    std::deque<Posted> posted;
+    Lanes posted; // no empty lane
     std::uint64_t lastSeq = 0;
     std::deque<std::shared_ptr<SentRecord>> sent;
     std::vector<Timer> timers;
@@ -86,8 +96,9 @@ struct Queue {
     std::vector<WindowHandle> runsDuringHolds; // windows whose work goes on while held
     WindowHandle mainWindow = 0;               // its end asks the thread's loop to quit
 
-    // Touched by the owner thread only.
-    int holdCount = 0;
+    // Changed by the owner thread only; posters read it under mutex, to leave a held loop asleep
+    // for work it may not take.
+    std::atomic<int> holdCount{0};
     std::vector<std::pair<WindowHandle, UINT>> deferred;
     HoldWaiter holdWaiter;
 
@@ -97,6 +108,9 @@ struct Queue {
     // owner with mutex held.
     bool MayRunNow(WindowHandle hwnd) const;
     bool MayRun(WindowHandle hwnd, UINT message) const;
+    // The lane whose front arrived first among those that may run now, match the filter and hold
+    // a message up to lastSeq; posted.end() when none. Called by the owner with mutex held.
+    Lanes::iterator NextLane(const Filter& filter, std::uint64_t lastSeq = UINT64_MAX);
 };
 
 struct HandleEntry {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,13 @@ std::string_view CutGbk(std::string_view gbk, std::size_t maxBytes);
 
 // A fixed GBK text field as a string: up to its first NUL, or the whole field.
 std::string_view FieldText(const char* field, std::size_t size);
+
+// A GBK text into a fixed field, cut on a character boundary, the rest NUL.
+template <std::size_t N> void CopyGbkField(char (&field)[N], std::string_view gbk)
+{
+    const std::string_view cut = CutGbk(gbk, N - 1);
+    std::memset(field, 0, N);
+    std::memcpy(field, cut.data(), cut.size());
+}
 
 } // namespace plat

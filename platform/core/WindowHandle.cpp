@@ -50,13 +50,12 @@ void DestroyWindowHandle(WindowHandle handle)
             owner->quitCode = 0;
             quit = true;
         }
-        for (auto it = owner->posted.begin(); it != owner->posted.end();) {
-            if (it->msg.hwnd == handle) {
-                dropped.push_back(it->msg);
-                it = owner->posted.erase(it);
-            } else {
-                ++it;
-            }
+        // Lanes are ordered by window: the handle's lanes stand together.
+        auto lane = owner->posted.lower_bound({handle, 0});
+        while (lane != owner->posted.end() && lane->first.first == handle) {
+            for (const core::Posted& p : lane->second)
+                dropped.push_back(p.msg);
+            lane = owner->posted.erase(lane);
         }
         for (auto it = owner->sent.begin(); it != owner->sent.end();) {
             if ((*it)->hwnd == handle) {

@@ -1,8 +1,8 @@
 #include "platform/gui/Dialog.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 
 #include "platform/gui/Keys.h"
@@ -82,8 +82,9 @@ bool Dialog::PreTranslateMessage(const MSG& msg)
     }
     if (msg.wParam != VK_RETURN || FocusWantsEnter(this))
         return false;
-    // Enter on a focused push button presses that button, elsewhere it is OK.
-    if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    // Enter on a focused push button presses that button, elsewhere (a check box included) it
+    // is OK.
+    if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
         button && isAncestorOf(button)) {
         button->click();
         return true;

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include <poll.h>
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
@@ -33,44 +35,68 @@ namespace
 {
 
 // A held wait on the UI thread: Qt runs everything but user input (repaints, visual effects),
-// while the pump hands out only the work of windows that run during holds.
-int HeldWait(std::span<Event* const> events, DWORD ms)
+// while the pump hands out only the work of windows that run during holds. The first outcome
+// decides: notifiers and the time-out that fire in the same pass after it take nothing, so an
+// auto event is never taken without being reported.
+int HeldWait(std::span<Event* const> events, std::span<const WaitDescriptor> descriptors, DWORD ms)
 {
-    auto firstSignalled = [&]() -> int {
+    auto firstReady = [&]() -> int {
         for (std::size_t i = 0; i < events.size(); ++i)
             if (events[i] && events[i]->TryAcquire())
                 return static_cast<int>(i);
+        for (std::size_t i = 0; i < descriptors.size(); ++i)
+            if (IsReady(descriptors[i]))
+                return static_cast<int>(events.size() + i);
         return kWaitTimeout;
     };
-    if (const int i = firstSignalled(); i != kWaitTimeout)
+    if (const int i = firstReady(); i != kWaitTimeout)
         return i;
     if (ms == 0)
         return kWaitTimeout;
-    if (ms == INFINITE && std::none_of(events.begin(), events.end(), [](Event* e) { return e; }))
+    if (ms == INFINITE && descriptors.empty() &&
+        std::none_of(events.begin(), events.end(), [](Event* e) { return e; }))
         return kWaitFailed;
 
     QEventLoop loop;
     int result = kWaitTimeout;
+    bool decided = false;
+    auto check = [&] {
+        if (decided)
+            return;
+        result = firstReady();
+        if (result != kWaitTimeout) {
+            decided = true;
+            loop.quit();
+        }
+    };
     std::vector<std::unique_ptr<QSocketNotifier>> notifiers;
+    auto watch = [&](int fd, QSocketNotifier::Type type) {
+        auto n = std::make_unique<QSocketNotifier>(fd, type);
+        QObject::connect(n.get(), &QSocketNotifier::activated, &loop, check);
+        notifiers.push_back(std::move(n));
+    };
     for (Event* e : events) {
         if (!e)
             continue;
         if (!e->IsValid())
             return kWaitFailed;
-        auto n = std::make_unique<QSocketNotifier>(e->Fd(), QSocketNotifier::Read);
-        QObject::connect(n.get(), &QSocketNotifier::activated, &loop, [&] {
-            result = firstSignalled();
-            if (result != kWaitTimeout)
-                loop.quit();
-        });
-        notifiers.push_back(std::move(n));
+        watch(e->Fd(), QSocketNotifier::Read);
+    }
+    for (const WaitDescriptor& d : descriptors) {
+        if (d.events & POLLOUT)
+            watch(d.fd, QSocketNotifier::Write);
+        if (d.events & ~POLLOUT)
+            watch(d.fd, QSocketNotifier::Read);
     }
     QTimer timeout;
     timeout.setSingleShot(true);
     timeout.setTimerType(Qt::PreciseTimer);
     if (ms != INFINITE) {
         QObject::connect(&timeout, &QTimer::timeout, &loop, [&] {
-            result = firstSignalled();
+            if (decided)
+                return;
+            result = firstReady();
+            decided = true;
             loop.quit();
         });
         timeout.start(static_cast<int>(std::min<DWORD>(ms, 0x7FFFFFFF)));
@@ -89,14 +115,18 @@ public:
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        // A key from the display reaches the window object first, then the focused widget as
+        // the same event: only the widgets count.
+        auto* widget = qobject_cast<QWidget*>(target);
+        if (!widget)
+            return false;
         // Qt shows a key nobody takes to each parent in turn: translate it once, at the first.
         const Seen seen{key, key->timestamp(), key->key(), event->type()};
         if (seen == m_last)
             return false;
         m_last = seen;
-        auto* widget = qobject_cast<QWidget*>(target);
         const UINT vk = VirtualKeyOf(*key);
-        if (!widget || vk == 0)
+        if (vk == 0)
             return false;
         const bool release = event->type() == QEvent::KeyRelease;
         Wnd* first = nullptr;
@@ -186,10 +216,11 @@ UiPump::UiPump(Receiver* threadReceiver)
     m_impl->timerWake.setSingleShot(true);
     m_impl->timerWake.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_impl->timerWake, &QTimer::timeout, [impl] { impl->Pump(); });
-    SetHoldWaiter([impl](std::span<Event* const> events, DWORD ms) {
+    SetHoldWaiter([impl](std::span<Event* const> events,
+                         std::span<const WaitDescriptor> descriptors, DWORD ms) {
         DrawPendingWindows(false); // the picture as it stands when the hold begins
         impl->ScheduleNextTimer(); // from now on only the timers that run during holds
-        const int r = HeldWait(events, ms);
+        const int r = HeldWait(events, descriptors, ms);
         // What arrived during the hold runs as soon as the loop is back outside every hold.
         QTimer::singleShot(0, impl->wake.get(), [impl] { impl->Pump(); });
         return r;

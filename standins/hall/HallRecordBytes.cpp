@@ -4,6 +4,7 @@
 
 #include "platform/core/ByteIo.h"
 #include "platform/core/Text.h"
+#include "standins/common/UserProfiles.h"
 #include "standins/hall/StandinHall.h"
 
 // The stand-in writes the hall's records at their offsets itself: the client's readers are
@@ -24,18 +25,15 @@ void PutI32(std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v)
     plat::PutU32LE(b.data() + at, static_cast<std::uint32_t>(v));
 }
 
-void PutText(std::vector<std::uint8_t>& b, std::size_t at, std::size_t size, std::string_view utf8)
+void PutGbk(std::vector<std::uint8_t>& b, std::size_t at, std::size_t size, std::string_view gbk)
 {
-    const std::string gbk = plat::Utf8ToGbk(utf8);
     const std::string_view cut = plat::CutGbk(gbk, size - 1);
     std::memcpy(b.data() + at, cut.data(), cut.size());
 }
 
-// The game server's computer player at a chair, numbered as the server numbers it, so that the
-// room's record and the server's notices speak of one player.
-int ComputerAt(int chair)
+void PutText(std::vector<std::uint8_t>& b, std::size_t at, std::size_t size, std::string_view utf8)
 {
-    return -(chair + 1);
+    PutGbk(b, at, size, plat::Utf8ToGbk(utf8));
 }
 
 // The user seated at `chair`: the client's own user there, the other people the hall knows at
@@ -45,7 +43,7 @@ int SeatedUser(const HallOptions& o, int chair)
     if (o.lookOn == 0 && chair == o.chair)
         return o.user;
     const auto other = o.players.find(chair);
-    return other != o.players.end() ? other->second : ComputerAt(chair);
+    return other != o.players.end() ? other->second : ComputerUserId(chair);
 }
 
 } // namespace
@@ -60,21 +58,22 @@ std::string HallCommandLineFor(const HallOptions& o)
     return line;
 }
 
-std::vector<std::uint8_t> PlayerRecordFor(int userId, int table, int chair, int lookOn)
+std::vector<std::uint8_t> PlayerRecordFor(int userId, int table, int chair, int lookOn,
+                                          const std::string& dealLog)
 {
     std::vector<std::uint8_t> b(kPlayerSize, 0);
-    const bool computer = userId < 0;
+    const UserProfile p = SettledProfile(userId, table, dealLog);
+    const int level = LevelOf(p.points);
     PutI32(b, 0, userId);
-    PutI32(b, 4, computer ? 0 : 1);
-    PutText(b, 20, 32, computer ? "电脑" + std::to_string(-userId) : "玩家" + std::to_string(userId));
-    PutText(b, 52, 16, computer ? "" : "hall");
-    const int number = computer ? -userId : userId;
-    PutI32(b, 72, number % 8);
-    PutI32(b, 80, 10000 + number % 100);
-    PutI32(b, 84, 1);
-    PutText(b, 88, 16, "新手");
-    PutI32(b, 104, 100);
-    PutI32(b, 116, 50);
+    PutI32(b, 4, p.flags);
+    PutGbk(b, 20, 32, p.name);
+    PutGbk(b, 52, 16, p.nickname);
+    PutI32(b, 72, p.portraitId);
+    PutI32(b, 80, p.silver);
+    PutI32(b, 84, level);
+    PutGbk(b, 88, 16, LevelTitle(level));
+    PutI32(b, 104, p.points);
+    PutI32(b, 116, p.netSpeed);
     PutI32(b, 140, table);
     PutI32(b, 144, chair);
     PutI32(b, 148, lookOn);
@@ -98,15 +97,15 @@ std::vector<std::uint8_t> RoomDataFor(const HallOptions& o)
     PutI32(b, kRoomSize + 8, kSeats);
     PutI32(b, kRoomSize + 12, o.lookOn != 0 ? 1 : 0);
     for (int chair = 0; chair < kSeats; ++chair) {
-        const auto p = PlayerRecordFor(SeatedUser(o, chair), o.table, chair, 0);
+        const auto p = PlayerRecordFor(SeatedUser(o, chair), o.table, chair, 0, o.dealLog);
         b.insert(b.end(), p.begin(), p.end());
     }
     if (o.lookOn != 0) {
-        const auto p = PlayerRecordFor(o.user, o.table, o.chair, 1);
+        const auto p = PlayerRecordFor(o.user, o.table, o.chair, 1, o.dealLog);
         b.insert(b.end(), p.begin(), p.end());
     }
     std::vector<std::uint8_t> titles(kTitleListSize, 0);
-    PutText(titles, 0, kTitleListSize, "新丁|新手|学徒|熟手|高手|大师");
+    PutGbk(titles, 0, kTitleListSize, TitleListText());
     b.insert(b.end(), titles.begin(), titles.end());
     return b;
 }

@@ -16,7 +16,10 @@ namespace standin
 namespace
 {
 
-constexpr int kSendTimeoutMs = 5000;
+// A client that sends and reads nothing must not stop the hall reading it: replies wait in a
+// queue of this many packets (a room data is up to 64 KB), and beyond it they are dropped.
+constexpr std::size_t kMaxQueued = 64;
+constexpr int kCloseSendMs = 1000;
 constexpr std::size_t kSignReplySize = 272;
 constexpr std::size_t kExitReportSize = 188;
 constexpr std::size_t kUrlRequestSize = 544;
@@ -54,14 +57,21 @@ bool CStandinHall::ServeLoop(plat::HallChannel& channel)
 {
     for (;;) {
         if (!RunCommands()) {
+            // What the script sent before its close still goes, within a bounded wait.
+            while (!m_outbox.empty() && channel.Send(m_outbox.front(), kCloseSendMs))
+                m_outbox.pop_front();
             channel.Close();
             m_log("closed");
             return false;
         }
+        FlushOutbox(channel, false);
         plat::HallPacket packet;
-        switch (channel.ReceivePacket(packet, -1)) {
+        switch (channel.ReceivePacket(packet, -1, !m_outbox.empty())) {
         case plat::HallChannel::Receive::Packet:
             OnPacket(packet);
+            break;
+        case plat::HallChannel::Receive::Writable:
+            FlushOutbox(channel, true);
             break;
         case plat::HallChannel::Receive::Dropped:
             m_log("dropped malformed packet");
@@ -72,6 +82,21 @@ bool CStandinHall::ServeLoop(plat::HallChannel& channel)
         default:
             break;
         }
+    }
+}
+
+// Sends what the client's end has room for. A packet that fails although the end just said it
+// had room is dropped, so that one bad packet cannot hold the queue.
+void CStandinHall::FlushOutbox(plat::HallChannel& channel, bool writable)
+{
+    while (!m_outbox.empty()) {
+        if (!channel.Send(m_outbox.front(), 0)) {
+            if (!writable && channel.IsOpen())
+                return;
+            m_log(Printf("send kind=%u failed", m_outbox.front().message));
+        }
+        m_outbox.pop_front();
+        writable = false;
     }
 }
 
@@ -112,8 +137,11 @@ void CStandinHall::OnPacket(const plat::HallPacket& p)
         m_clientWindow = p.wParam;
         m_log(Printf("gamewnd window=%u table=%d", p.wParam, p.lParam));
         SendEnciphered(m_clientWindow, plat::COPYDATA_ROOMDATA, RoomDataFor(m_options));
-        for (const std::string& line : m_startScript)
-            Command(line);
+        if (!m_startScriptQueued) {
+            m_startScriptQueued = true;
+            for (const std::string& line : m_startScript)
+                Command(line);
+        }
         break;
     case WM_HALL_RELAY:
         m_log(Printf("relay window=%u value=%d", p.wParam, p.lParam));
@@ -121,7 +149,7 @@ void CStandinHall::OnPacket(const plat::HallPacket& p)
     case WM_HALL_USERINFO:
         m_log(Printf("userinfo window=%u user=%d", p.wParam, p.lParam));
         SendEnciphered(p.wParam, plat::COPYDATA_PLAYERINFO,
-                       PlayerRecordFor(p.lParam, m_options.table, -1, 0));
+                       PlayerRecordFor(p.lParam, m_options.table, -1, 0, m_options.dealLog));
         break;
     case WM_HALL_SIGN: {
         const auto token = static_cast<std::uint32_t>(p.lParam);
@@ -184,10 +212,16 @@ void CStandinHall::SendEnciphered(std::uint32_t target, std::uint32_t kind,
     p.target = target;
     p.message = kind;
     p.wParam = m_options.hallWindow;
-    COxtCipher().Transform(m_key, 128, record, p.record, OXT_FLAG_AES | OXT_ENCODE);
-    plat::HallChannel* channel = m_channel.load();
-    if (channel == nullptr || !channel->Send(p, kSendTimeoutMs))
+    if (m_channel.load() == nullptr) {
         m_log(Printf("send kind=%u failed", kind));
+        return;
+    }
+    if (m_outbox.size() >= kMaxQueued) {
+        m_log(Printf("send kind=%u dropped: the client reads nothing", kind));
+        return;
+    }
+    COxtCipher().Transform(m_key, 128, record, p.record, OXT_FLAG_AES | OXT_ENCODE);
+    m_outbox.push_back(std::move(p));
 }
 
 // The hall's signature for a user: an HMAC under the hall key, which the web site can check.
@@ -220,8 +254,9 @@ bool CStandinHall::RunCommand(const std::string& line)
     if (verb == "lookon") {
         int user = 0;
         in >> user;
-        SendEnciphered(window, plat::COPYDATA_LOOKONJOIN,
-                       PlayerRecordFor(user, m_options.table, m_options.chair, 1));
+        SendEnciphered(
+            window, plat::COPYDATA_LOOKONJOIN,
+            PlayerRecordFor(user, m_options.table, m_options.chair, 1, m_options.dealLog));
     } else if (verb == "quit") {
         int user = 0, table = 0, chair = 0;
         in >> user >> table >> chair;
@@ -235,7 +270,7 @@ bool CStandinHall::RunCommand(const std::string& line)
         int user = 0;
         in >> user;
         SendEnciphered(window, plat::COPYDATA_PLAYERINFO,
-                       PlayerRecordFor(user, m_options.table, -1, 0));
+                       PlayerRecordFor(user, m_options.table, -1, 0, m_options.dealLog));
     } else if (verb == "hook") {
         std::string text;
         std::getline(in >> std::ws, text);

@@ -36,14 +36,19 @@ struct HallOptions {
     int field15 = 0;
     // The other people seated at the table, chair -> user id; computer players sit elsewhere.
     std::map<int, int> players;
+    // The game server's deal log, whose settlements the users' figures follow; none: the figures
+    // the users start with.
+    std::string dealLog;
 };
 
 // The fifteen-field command line, quoted, as the hall starts the client with it.
 std::string HallCommandLineFor(const HallOptions& options);
 // The room data the hall sends for the options: room, table of four, players, title list.
 std::vector<std::uint8_t> RoomDataFor(const HallOptions& options);
-// A player record (320 bytes) as the hall describes a user; chair -1 for one who is not seated.
-std::vector<std::uint8_t> PlayerRecordFor(int userId, int table, int chair, int lookOn);
+// A player record (320 bytes) as the hall describes a user, from his profile and the deals the
+// server settled (standins/common/UserProfiles.h); chair -1 for one who is not seated.
+std::vector<std::uint8_t> PlayerRecordFor(int userId, int table, int chair, int lookOn,
+                                          const std::string& dealLog = {});
 
 // Script commands, one a line:
 //   lookon <user> | quit <user> <table> <chair> | info <user> | hook <text> | roomdata
@@ -60,13 +65,14 @@ public:
     bool Serve(plat::HallChannel& channel);
     // Queues a script command for the serving thread; safe from any thread.
     void Command(std::string line);
-    // Commands that run once the room data have gone out.
+    // Commands that run once the first room data have gone out.
     void SetStartScript(std::vector<std::string> lines) { m_startScript = std::move(lines); }
 
 private:
     enum class SignMode { Answer, WrongUser, UnknownToken, Hold, Ignore };
 
     bool ServeLoop(plat::HallChannel& channel);
+    void FlushOutbox(plat::HallChannel& channel, bool writable);
     void OnPacket(const plat::HallPacket& packet);
     void OnCopyData(const plat::HallPacket& packet);
     bool RunCommands();
@@ -84,6 +90,9 @@ private:
     SignMode m_signMode = SignMode::Answer;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_heldSigns; // window, token
     std::vector<std::string> m_startScript;
+    bool m_startScriptQueued = false;
+    // Packets for the client that its end has no room for yet; the serving thread's only.
+    std::deque<plat::HallPacket> m_outbox;
     std::mutex m_mutex;
     std::deque<std::string> m_commands;
 };

@@ -3,7 +3,7 @@
 //   standin-hall --client PATH [--hall-dir DIR] [--system-dir DIR] [--script FILE] [--stdin]
 //                [--game N] [--host H] [--port N] [--room N] [--user N] [--table N] [--chair N]
 //                [--lookon N] [--caption TEXT] [--options N] [--options2 N] [--field15 N]
-//                [--player CHAIR:USER]...
+//                [--player CHAIR:USER]... [--deal-log FILE]
 //
 // Every event goes to standard output as one line. The exit status is the client's. Started with
 // no arguments (as the client starts the hall), it repeats its last run. On SIGTERM or SIGINT it
@@ -49,7 +49,29 @@ struct Arguments {
     std::string systemDir;
     std::string script;
     bool commandsOnStdin = false;
+    bool help = false;
 };
+
+constexpr char kUsage[] =
+    "usage: standin-hall --client PATH [options]\n"
+    "  --client PATH       the client program to start\n"
+    "  --hall-dir DIR      the hall folder to lay out (default ~/.local/share/ruvo-hall)\n"
+    "  --system-dir DIR    the system folder with hmlq.ini (default HALL_SYSTEM_DIR or\n"
+    "                      ~/.config/hall)\n"
+    "  --host H, --port N  the game server (default 127.0.0.1:21211)\n"
+    "  --room N, --user N, --table N, --chair N, --lookon 0|1, --game N\n"
+    "                      the client's place, as the command line gives it\n"
+    "  --caption TEXT, --options N, --options2 N, --field15 N\n"
+    "                      the rest of the command line and the room's options\n"
+    "  --player CHAIR:USER another person seated at the table (repeat for more); computer\n"
+    "                      players sit on the other chairs\n"
+    "  --deal-log FILE     the game server's deal log: the users' figures follow its deals\n"
+    "  --script FILE       hall commands to run once the room data have gone out\n"
+    "  --stdin             hall commands from standard input, one a line\n"
+    "  --help              print this and end\n"
+    "Without arguments it repeats its last run. Commands: lookon USER, quit USER TABLE CHAIR,\n"
+    "info USER, hook TEXT, roomdata, sign answer|wrong-user|unknown-token|hold|ignore, release,\n"
+    "close.\n";
 
 // How long a client told to end may take before it is killed.
 constexpr int kClientGraceMs = 2000;
@@ -87,6 +109,10 @@ bool Parse(int argc, char** argv, Arguments& a)
     a.hallDir = Env("XDG_DATA_HOME", home + "/.local/share") + "/ruvo-hall";
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
+        if (flag == "--help" || flag == "-h") {
+            a.help = true;
+            return true;
+        }
         if (flag == "--stdin") {
             a.commandsOnStdin = true;
             continue;
@@ -97,7 +123,7 @@ bool Parse(int argc, char** argv, Arguments& a)
         int n = 0;
         const bool text = flag == "--client" || flag == "--hall-dir" || flag == "--system-dir" ||
                           flag == "--script" || flag == "--host" || flag == "--caption" ||
-                          flag == "--player";
+                          flag == "--player" || flag == "--deal-log";
         if (!text && !ToInt(value, n))
             return false;
         standin::HallOptions& h = a.hall;
@@ -109,6 +135,8 @@ bool Parse(int argc, char** argv, Arguments& a)
             a.systemDir = value;
         else if (flag == "--script")
             a.script = value;
+        else if (flag == "--deal-log")
+            a.hall.dealLog = value;
         else if (flag == "--game")
             h.gameNumber = n;
         else if (flag == "--host")
@@ -266,8 +294,12 @@ int main(int argc, char** argv)
         argv = savedArgv.data();
     }
     if (!Parse(argc, argv, a)) {
-        std::fprintf(stderr, "usage: standin-hall --client PATH [options]; see the source head\n");
+        std::fprintf(stderr, "standin-hall: bad arguments (see --help)\n");
         return 2;
+    }
+    if (a.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
     if (!Startable(a.client)) {
         std::fprintf(stderr, "standin-hall: cannot start %s\n", a.client.c_str());

@@ -10,7 +10,6 @@
 
 namespace srv
 {
-
 struct GameServer::Client {
     Seat seat;
     bool entered = false;
@@ -113,7 +112,7 @@ GameServer::GameServer(ServerOptions options, ServerOutbox& outbox)
     : m_options(std::move(options))
     , m_outbox(outbox)
 {
-    const int count = std::clamp(m_options.tables, 1, 256);
+    const int count = std::clamp(m_options.tables, 1, kMaxTables);
     m_tables.reserve(static_cast<std::size_t>(count));
     for (int t = 0; t < count; ++t) {
         m_tables.emplace_back(t);
@@ -186,9 +185,9 @@ GameServer::Answer GameServer::Handle(Client& client, int requestId,
     case kAskLeave:
         return AskLeave(client);
     case kQueryRunning:
-        return {table.IsRunning() ? kGameRunning : kOk, m_options.roomOptions
-                                                            ? Ints({*m_options.roomOptions})
-                                                            : std::vector<std::uint8_t>{}};
+        return {RunningFor(client) ? kGameRunning : kOk, m_options.roomOptions
+                                                             ? Ints({*m_options.roomOptions})
+                                                             : std::vector<std::uint8_t>{}};
     case kGameSnapshot: {
         std::vector<std::uint8_t> snapshot;
         if (table.Game())
@@ -270,11 +269,15 @@ GameServer::Answer GameServer::Enter(Client& client, std::span<const std::uint8_
         std::memcpy(client.name, e.profile.name, sizeof client.name);
         std::memcpy(client.nickname, e.profile.nickname, sizeof client.nickname);
     } else {
-        std::snprintf(client.name, sizeof client.name, "%s%d", plat::Utf8ToGbk("玩家").c_str(),
-                      e.userId);
+        // Without the hall's record the server knows him as the hall does.
+        const standin::UserProfile p = standin::ProfileOf(e.userId);
+        client.portraitId = p.portraitId;
+        plat::CopyGbkField(client.name, p.name);
+        plat::CopyGbkField(client.nickname, p.nickname);
     }
     Account fresh;
     fresh.carried = m_options.startSilver;
+    fresh.points = standin::ProfileOf(e.userId).points;
     fresh.coffer = m_options.startCoffer;
     m_accounts.try_emplace(e.userId, fresh);
     Answer answer{kEnterOk, {}};
@@ -347,12 +350,19 @@ GameServer::Answer GameServer::Leave(Client& client, std::span<const std::uint8_
     return {};
 }
 
+bool GameServer::RunningFor(const Client& client) const
+{
+    const ServerTable& table = m_tables[static_cast<std::size_t>(client.seat.tableNo)];
+    // A player the table let go leaves as from a table at rest.
+    return table.IsRunning() && !(table.Game() && !client.seat.lookOn &&
+                                  table.Game()->MayLeave(client.seat.chair, client.seat.userId));
+}
+
 GameServer::Answer GameServer::AskLeave(const Client& client) const
 {
     if (client.seat.lookOn)
         return {};
-    const ServerTable& table = m_tables[static_cast<std::size_t>(client.seat.tableNo)];
-    if (table.IsRunning())
+    if (RunningFor(client))
         return {kMustPlayOn, {}};
     const std::uint32_t waitMs = static_cast<std::uint32_t>(m_options.randomSeatWaitS) * 1000;
     const std::uint32_t seatedMs = GetTickCount() - client.seatedAt;
@@ -390,6 +400,9 @@ GameServer::Answer GameServer::Chat(const Client& client, int requestId,
 {
     constexpr std::size_t kTextAt = 48;
     if (body.size() <= kTextAt || body[kTextAt] == 0)
+        return {kRequestFailed, {}};
+    // Beyond the user's allowance the line is dropped; chat takes no reply, so nobody is told.
+    if (!m_chat[client.seat.userId].Take(GetTickCount()))
         return {kRequestFailed, {}};
     const Seat& s = client.seat;
     // A plain chat line is shown by its sender already; the no-echo line comes back to him too.
@@ -542,6 +555,8 @@ WirePlayer GameServer::WireOf(const Client& client) const
         p.silver = a->carried;
         p.points = a->points;
     }
+    p.titleIndex = standin::LevelOf(p.points);
+    p.netSpeed = standin::ProfileOf(p.userId).netSpeed;
     return p;
 }
 
@@ -570,14 +585,21 @@ void GameServer::TellWhoSits(const Client& client, bool tableChange)
 
 WirePlayer GameServer::ComputerWire(int tableNo, int chair, std::int32_t userId) const
 {
+    const standin::UserProfile profile = standin::ProfileOf(userId);
     WirePlayer p;
     p.userId = userId;
+    p.flags = profile.flags;
     p.tableNo = tableNo;
     p.chair = chair;
-    std::snprintf(p.name, sizeof p.name, "%s%d", plat::Utf8ToGbk("电脑").c_str(), chair + 1);
-    p.silver = m_options.startSilver;
+    p.portraitId = profile.portraitId;
+    p.netSpeed = profile.netSpeed;
+    plat::CopyGbkField(p.name, profile.name);
+    plat::CopyGbkField(p.nickname, profile.nickname);
+    p.silver = profile.silver;
+    p.points = profile.points;
     if (const TableGame* game = m_tables[static_cast<std::size_t>(tableNo)].Game())
         game->ComputerStanding(chair, p.points, p.silver);
+    p.titleIndex = standin::LevelOf(p.points);
     return p;
 }
 
@@ -589,7 +611,9 @@ void GameServer::SendScores(int tableNo)
         if (!seated)
             continue;
         const Account& a = m_accounts.at(seated->seat.userId);
-        entries.push_back({seated->seat.userId, a.points, a.carried, 0, ""});
+        const int level = standin::LevelOf(a.points);
+        entries.push_back(
+            {seated->seat.userId, a.points, a.carried, level, standin::LevelTitle(level)});
     }
     NotifyMembers(tableNo, kNotifyScores, ScoresNotice(entries));
 }

@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "standins/common/UserProfiles.h"
+#include "standins/server/ChatAllowance.h"
 #include "standins/server/ServerRecords.h"
 #include "standins/server/ServerTable.h"
 
@@ -18,13 +20,16 @@
 namespace srv
 {
 
+// Enough for a thousand players and more, two at a table.
+constexpr int kMaxTables = 1024;
+
 struct ServerOptions {
     int versionMajor = 4;
     int versionMinor = 1;
     int tables = 16;
     int minSilver = 0;       // start checks and saves keep at least this much carried
     int maxSilver = 0;       // 0: no upper limit
-    int startSilver = 10000; // carried silver of a user the server has not seen
+    int startSilver = standin::kStartSilver; // carried silver of a user the server has not seen
     int startCoffer = 100000;
     int dailyTakeLimit = 0;             // 0: no limit
     std::optional<int> protectPassword; // set: takes need the answer to a challenge
@@ -89,6 +94,8 @@ private:
     Answer Enter(Client& client, std::span<const std::uint8_t> body);
     Answer Leave(Client& client, std::span<const std::uint8_t> body);
     Answer AskLeave(const Client& client) const;
+    // A deal runs at his table that he may not leave.
+    bool RunningFor(const Client& client) const;
     Answer Ready(Client& client);
     Answer StartCheck(const Client& client) const;
     Answer Chat(const Client& client, int requestId, std::span<const std::uint8_t> body);
@@ -128,6 +135,8 @@ private:
     std::vector<std::unique_ptr<Link>> m_links;
     std::map<ClientId, Client> m_clients;
     std::map<std::int32_t, Account> m_accounts;
+    // By user: one user's chat may not flood his table, whatever connections he has.
+    std::map<std::int32_t, ChatAllowance> m_chat;
     struct Pending {
         ClientId to;
         int id;

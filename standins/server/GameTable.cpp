@@ -5,6 +5,7 @@
 
 #include "platform/core/ByteIo.h"
 #include "platform/core/Tick.h"
+#include "standins/common/UserProfiles.h"
 #include "standins/server/DailyLogSink.h"
 #include "standins/server/DealLog.h"
 #include "standins/server/ServerRecords.h"
@@ -25,7 +26,6 @@ constexpr std::uint32_t kTurnGraceMs = 2000;
 constexpr std::uint32_t kExposureGraceMs = 3000;
 // Steps of one Advance: a whole deal of computer plays and then some.
 constexpr int kMaxSteps = 400;
-constexpr std::int32_t kStartDeposit = 1000;
 
 constexpr std::array<int, 4> kSpecialCards = {rules::kQueenOfSpades, rules::kJackOfDiamonds,
                                               rules::kTenOfClubs, rules::kAceOfHearts};
@@ -44,11 +44,7 @@ rules::StartParams OpenStart(const GameTableOptions& options)
     return p;
 }
 
-// Computer players have ids no real user has.
-std::int32_t ComputerId(int chair)
-{
-    return -(chair + 1);
-}
+using standin::ComputerUserId;
 
 } // namespace
 
@@ -130,7 +126,7 @@ void GameTable::FreeChair(int chair)
     ch = Chair{};
     if (m_options.computers) {
         ch.occupant = Occupant::kComputer;
-        ch.userId = ComputerId(chair);
+        ch.userId = ComputerUserId(chair);
         m_link.ComputerSeated(chair, ch.userId);
     }
     m_idleSince = GetTickCount();
@@ -164,7 +160,10 @@ void GameTable::OnLeft(int chair)
     Chair& ch = m_chairs[static_cast<std::size_t>(chair)];
     if (ch.occupant != Occupant::kHuman)
         return;
-    if (m_running) {
+    if (m_running && ch.letGo) {
+        // Let go by the others: a computer plays his hand on, and the deal is not his any more.
+        FreeChair(chair);
+    } else if (m_running) {
         // The deal goes on; the table plays for him when his clock runs out.
         ch.online = false;
         ch.ready = false;
@@ -192,12 +191,16 @@ void GameTable::SyncEngineSeats()
 {
     for (int c = 0; c < kChairs; ++c) {
         UserRecord user;
-        user.userId = UserOf(c) != 0 ? UserOf(c) : ComputerId(c);
-        user.score = m_scores[user.userId];
-        user.deposit = kStartDeposit;
-        // A person plays with what his account holds.
-        if (m_chairs[static_cast<std::size_t>(c)].occupant == Occupant::kHuman)
+        user.userId = UserOf(c) != 0 ? UserOf(c) : ComputerUserId(c);
+        // A person plays with what his account holds, a computer with what he won so far.
+        if (m_chairs[static_cast<std::size_t>(c)].occupant == Occupant::kHuman) {
             m_link.Standing(user.userId, user.score, user.deposit);
+        } else {
+            const Standing& standing = ComputerStandingOf(user.userId);
+            user.score = standing.points;
+            user.deposit = standing.silver;
+        }
+        user.levelTitle = standin::LevelOf(user.score);
         if (const UserRecord* seated = m_rules.Player(c))
             m_rules.RemoveSeatedUser(seated->userId, true);
         // The same user may still sit at another chair in the engine (he changed chairs).
@@ -221,6 +224,8 @@ void GameTable::Advance()
 bool GameTable::Step()
 {
     const std::uint32_t delay = m_options.computerDelayMs;
+    if (AnswerDue())
+        return true;
     if (!m_running) {
         for (int c = 0; c < kChairs; ++c) {
             Chair& ch = m_chairs[static_cast<std::size_t>(c)];
@@ -288,6 +293,8 @@ void GameTable::StartDeal()
         ch.exposed = false;
         ch.refusals = 0;
         ch.exitRequests = 0;
+        ch.exitAgreed.clear();
+        ch.letGo = false;
     }
     m_forced = {};
 
@@ -386,9 +393,12 @@ void GameTable::Played(const rules::PlayOutcome& outcome, bool opensTrick, int r
 void GameTable::CloseDeal()
 {
     rules::GameResultRecord result;
-    m_host.Close(result, {});
+    m_host.Close(result, standin::LevelTitles());
     m_running = false;
     m_forced = {};
+    // Exit answers belong to the deal.
+    std::erase_if(m_answers,
+                  [](const ComputerAnswer& a) { return a.kind == ComputerAnswer::Kind::kExit; });
     m_link.DealEnded();
     m_link.NotifyTable(kNotifyGameResult, result.Write());
     if (m_options.dealSettled)
@@ -401,21 +411,26 @@ void GameTable::CloseDeal()
     w.WriteI32(kChairs);
     w.WriteZeros(16);
     for (int c = 0; c < kChairs; ++c) {
-        const UserRecord* p = m_rules.Player(c);
-        if (p)
-            m_scores[p->userId] = p->score;
-        std::int32_t points = p ? p->score : 0;
-        std::int32_t silver = p ? p->deposit : 0;
-        if (m_chairs[static_cast<std::size_t>(c)].occupant == Occupant::kHuman) {
+        std::int32_t points = 0;
+        std::int32_t silver = 0;
+        const Occupant occupant = m_chairs[static_cast<std::size_t>(c)].occupant;
+        if (occupant == Occupant::kHuman) {
             m_link.Settle(UserOf(c), result.scoreChange[c], result.silverChange[c]);
             m_link.Standing(UserOf(c), points, silver);
+        } else if (occupant == Occupant::kComputer) {
+            Standing& standing = ComputerStandingOf(UserOf(c));
+            standing.points += result.scoreChange[c];
+            standing.silver = std::max(0, standing.silver + result.silverChange[c]);
+            points = standing.points;
+            silver = standing.silver;
         }
+        const int level = standin::LevelOf(points);
         w.WriteI32(UserOf(c));
         w.WriteI32(c);
         w.WriteI32(points);
         w.WriteI32(silver);
-        w.WriteI32(p ? p->levelTitle : 0);
-        w.WriteZeros(32);
+        w.WriteI32(level);
+        w.WriteText(standin::LevelTitle(level), 32);
     }
     m_link.NotifyTable(kNotifyScores, scores);
 
@@ -433,10 +448,25 @@ void GameTable::ComputerStanding(int chair, std::int32_t& points, std::int32_t& 
 {
     if (!IsComputer(chair))
         return;
-    const auto score = m_scores.find(UserOf(chair));
-    points = score != m_scores.end() ? score->second : 0;
-    // A computer starts every deal with the same deposit.
-    silver = kStartDeposit;
+    const auto kept = m_computerStanding.find(UserOf(chair));
+    if (kept != m_computerStanding.end()) {
+        points = kept->second.points;
+        silver = kept->second.silver;
+        return;
+    }
+    const standin::UserProfile profile = standin::ProfileOf(UserOf(chair));
+    points = profile.points;
+    silver = profile.silver;
+}
+
+GameTable::Standing& GameTable::ComputerStandingOf(std::int32_t userId)
+{
+    const auto [it, fresh] = m_computerStanding.try_emplace(userId);
+    if (fresh) {
+        const standin::UserProfile profile = standin::ProfileOf(userId);
+        it->second = {profile.points, profile.silver};
+    }
+    return it->second;
 }
 
 int GameTable::HeldChairOf(std::int32_t userId) const

@@ -13,7 +13,7 @@
 
 #include "rules/CardRules.h"
 #include "rules/DealHost.h"
-#include "standins/server/GameMessages.h"
+#include "standins/server/GameTableBodies.h"
 #include "standins/server/ServerTable.h"
 
 // The card game at one table of the stand-in server. The rules engine decides every play, the
@@ -62,6 +62,7 @@ public:
     }
     void ComputerStanding(int chair, std::int32_t& points, std::int32_t& silver) const override;
     int HeldChairOf(std::int32_t userId) const override;
+    bool MayLeave(int chair, std::int32_t userId) const override;
     void OnTick() override { Advance(); }
 
     // Read access for the server's tools and the tests.
@@ -80,7 +81,22 @@ private:
         std::int32_t userId = 0;
         int refusals = 0;                      // refused plays in the current turn
         int exitRequests = 0;                  // in the current deal
+        std::set<int> exitAgreed;              // chairs that agreed to his last exit request
+        bool letGo = false;                    // every other chair agreed: he may leave
         std::set<std::int32_t> lookersAllowed; // lookers-on who may see the hand
+    };
+    // A computer player's answer to a person, given after the computer delay as a person's
+    // would be: an exit request is agreed to, a looker-on may see the hand.
+    struct ComputerAnswer {
+        enum class Kind { kExit, kSeeCards } kind;
+        int chair = -1;          // the computer's
+        std::int32_t asker = 0;  // the requester or the looker-on
+        std::uint32_t since = 0; // when he asked
+    };
+    // A computer player's figures across deals, from his profile at first.
+    struct Standing {
+        std::int32_t points = 0;
+        std::int32_t silver = 0;
     };
     // A beaten throw is played at once; the player's client then sends the forced cards again,
     // which is answered as the accepted play.
@@ -114,6 +130,11 @@ private:
     void AllowSeeCards(const Seat& from, std::span<const std::uint8_t> body);
     void ExitRequest(const Seat& from, std::span<const std::uint8_t> body);
     void ExitReply(const Seat& from, std::span<const std::uint8_t> body);
+    bool AnswerDue();
+    // The chair `answerer` agreed to the exit request of the user at `requester`, told to all.
+    void AgreeToExit(int answerer, int requester);
+    int HumanChairOf(std::int32_t userId) const;
+    Standing& ComputerStandingOf(std::int32_t userId);
 
     void SyncEngineSeats();
     void FreeChair(int chair);
@@ -136,7 +157,8 @@ private:
     rules::DealHost m_host{m_rules};
     std::array<Chair, kChairs> m_chairs{};
     std::array<std::optional<ForcedPlay>, kChairs> m_forced{};
-    std::map<std::int32_t, std::int32_t> m_scores; // by user id, across deals
+    std::map<std::int32_t, Standing> m_computerStanding; // by user id
+    std::vector<ComputerAnswer> m_answers;
     bool m_running = false;
     int m_dealsPlayed = 0;
     std::uint32_t m_turnSince = 0;  // when the current chair got the turn

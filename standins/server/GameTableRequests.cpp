@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "platform/core/ByteIo.h"
+#include "platform/core/Tick.h"
 #include "standins/server/GameTable.h"
 #include "standins/server/ServerRecords.h"
 
@@ -200,12 +201,7 @@ void GameTable::AskSeeCards(const Seat& from)
     const int chair = from.chair;
     Chair& ch = m_chairs[static_cast<std::size_t>(chair)];
     if (ch.occupant == Occupant::kComputer) {
-        // Computers let everybody look.
-        ch.lookersAllowed.insert(from.userId);
-        m_link.NotifyLookersOn(chair, kNotifySeeCardsPermission,
-                               PermissionBody(PlaceOf(chair), from.userId, true), from.userId);
-        if (m_running)
-            SendWatchedHand(chair, from.userId);
+        m_answers.push_back({ComputerAnswer::Kind::kSeeCards, chair, from.userId, GetTickCount()});
         return;
     }
     if (ch.occupant == Occupant::kHuman && ch.online)
@@ -240,8 +236,14 @@ void GameTable::ExitRequest(const Seat& from, std::span<const std::uint8_t> body
         return;
     ++ch.exitRequests;
     m_rules.AddExitRequest(from.chair);
+    // A new request is answered anew.
+    ch.exitAgreed.clear();
+    ch.letGo = false;
     NotifyAllBut(from.chair, kGameExitRequest,
                  ExitRequestBody(PlaceOf(from.chair), body.subspan(msg::ExitRequest::kReason)));
+    for (int c = 0; c < kChairs; ++c)
+        if (IsComputer(c))
+            m_answers.push_back({ComputerAnswer::Kind::kExit, c, from.userId, GetTickCount()});
 }
 
 void GameTable::ExitReply(const Seat& from, std::span<const std::uint8_t> body)
@@ -251,12 +253,72 @@ void GameTable::ExitReply(const Seat& from, std::span<const std::uint8_t> body)
     if (!BodyInt(body, msg::ExitReply::kRequester, requester) ||
         !BodyInt(body, msg::ExitReply::kAgree, agree))
         return;
-    const bool known = std::any_of(m_chairs.begin(), m_chairs.end(), [&](const Chair& ch) {
-        return ch.occupant == Occupant::kHuman && ch.userId == requester;
+    const int chair = HumanChairOf(requester);
+    if (chair < 0 || chair == from.chair)
+        return;
+    if (agree != 0) {
+        AgreeToExit(from.chair, chair);
+        return;
+    }
+    m_chairs[static_cast<std::size_t>(chair)].exitAgreed.erase(from.chair);
+    m_link.NotifyTable(kGameExitReply, ExitReplyBody(PlaceOf(from.chair), requester, false));
+}
+
+void GameTable::AgreeToExit(int answerer, int requester)
+{
+    Chair& ch = m_chairs[static_cast<std::size_t>(requester)];
+    ch.exitAgreed.insert(answerer);
+    m_link.NotifyTable(kGameExitReply, ExitReplyBody(PlaceOf(answerer), ch.userId, true));
+    bool all = true;
+    for (int c = 0; c < kChairs; ++c)
+        if (c != requester && m_chairs[static_cast<std::size_t>(c)].occupant != Occupant::kFree)
+            all = all && ch.exitAgreed.count(c) != 0;
+    ch.letGo = all;
+}
+
+bool GameTable::AnswerDue()
+{
+    const auto due = std::find_if(m_answers.begin(), m_answers.end(), [&](const ComputerAnswer& a) {
+        return Since(a.since) >= m_options.computerDelayMs;
     });
-    if (known && requester != UserOf(from.chair))
-        m_link.NotifyTable(kGameExitReply,
-                           ExitReplyBody(PlaceOf(from.chair), requester, agree != 0));
+    if (due == m_answers.end())
+        return false;
+    const ComputerAnswer answer = *due;
+    m_answers.erase(due);
+    // The chair may have changed hands meanwhile; the asker may be gone.
+    if (!IsComputer(answer.chair))
+        return true;
+    if (answer.kind == ComputerAnswer::Kind::kSeeCards) {
+        // Computers let everybody look.
+        Chair& ch = m_chairs[static_cast<std::size_t>(answer.chair)];
+        ch.lookersAllowed.insert(answer.asker);
+        m_link.NotifyLookersOn(answer.chair, kNotifySeeCardsPermission,
+                               PermissionBody(PlaceOf(answer.chair), answer.asker, true),
+                               answer.asker);
+        if (m_running)
+            SendWatchedHand(answer.chair, answer.asker);
+        return true;
+    }
+    const int requester = HumanChairOf(answer.asker);
+    if (m_running && requester >= 0)
+        AgreeToExit(answer.chair, requester);
+    return true;
+}
+
+int GameTable::HumanChairOf(std::int32_t userId) const
+{
+    for (int c = 0; c < kChairs; ++c) {
+        const Chair& ch = m_chairs[static_cast<std::size_t>(c)];
+        if (ch.occupant == Occupant::kHuman && ch.userId == userId)
+            return c;
+    }
+    return -1;
+}
+
+bool GameTable::MayLeave(int chair, std::int32_t userId) const
+{
+    return m_running && ValidChair(chair) && UserOf(chair) == userId &&
+           m_chairs[static_cast<std::size_t>(chair)].letGo;
 }
 
 } // namespace srv

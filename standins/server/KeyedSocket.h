@@ -9,9 +9,8 @@ namespace srv
 {
 
 // The server's side of one client connection. The cipher layer is what admits a peer: after the
-// greeting every message must come enciphered under the connection key, and a message that does
-// not (the layer off, or bytes that do not decipher into a message) ends the connection with an
-// error report.
+// greeting every message must come enciphered under the connection key (the transport drops one
+// with the layer off), and a message that is dropped ends the connection with an error report.
 class KeyedSocket : public COxtSocket
 {
 public:

@@ -36,6 +36,26 @@ bool ToSwitch(const std::string& text, bool& out)
 
 } // namespace
 
+const char* Usage()
+{
+    return "usage: standin-server [options]\n"
+           "  --port N               listen on 127.0.0.1:N (default 21211; 0: a free port)\n"
+           "  --version MAJOR.MINOR  the version the check answers (default 4.1)\n"
+           "  --tables N             tables of the room, 1 to 1024 (default 16)\n"
+           "  --room-options N       the room's options for the games and the running-game reply\n"
+           "  --computers on|off     computer players on free chairs (default on)\n"
+           "  --computer-delay MS    how long a computer player waits before each step (1500)\n"
+           "  --deal-log FILE        append one line per settled deal to FILE\n"
+           "  --silver N             silver a new user carries (10000)\n"
+           "  --coffer N             silver in a new user's coffer (100000)\n"
+           "  --min-silver N, --max-silver N   the room's limits on carried silver (0: none)\n"
+           "  --daily-limit N        silver a user may take from his coffer a day (0: no limit)\n"
+           "  --protect-password N   takes from the coffer need the answer to a challenge\n"
+           "  --leave-wait S         leaving is refused this long after being seated\n"
+           "  --change-gap S         the least time between two table changes (10)\n"
+           "  --help                 print this and end\n";
+}
+
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
                                             std::string& error)
 {
@@ -43,6 +63,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     ServerOptions& o = line.options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
+        if (name == "--help" || name == "-h") {
+            line.help = true;
+            return line;
+        }
         if (i + 1 >= args.size()) {
             error = "missing value after " + name;
             return std::nullopt;
@@ -55,7 +79,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         else if (name == "--version")
             ok = ToVersion(value, o);
         else if (name == "--tables")
-            ok = ToInt(value, o.tables, 1, 256);
+            ok = ToInt(value, o.tables, 1, kMaxTables);
         else if (name == "--min-silver")
             ok = ToInt(value, o.minSilver, 0);
         else if (name == "--max-silver")

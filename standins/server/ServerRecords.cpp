@@ -34,7 +34,7 @@ void WirePlayer::Write(plat::ByteWriter& out) const
     out.WriteI32(chair);
     out.WriteI32(0);
     out.WriteI32(portraitId);
-    out.WriteI32(0); // network speed
+    out.WriteI32(netSpeed);
     out.WriteI32(0);
     out.WriteText(name);
     out.WriteText(nickname);

@@ -79,6 +79,7 @@ struct WirePlayer {
     std::int32_t tableNo = 0;
     std::int32_t chair = 0;
     std::int32_t portraitId = 0;
+    std::int32_t netSpeed = 0;
     char name[32] = {};
     char nickname[16] = {};
     std::int32_t silver = 0;

@@ -86,6 +86,9 @@ public:
     // The chair a running deal keeps for a user who dropped out of it, -1 when none: he may come
     // back to that chair only, so that no deal seats or settles one user twice.
     virtual int HeldChairOf(std::int32_t /*userId*/) const { return -1; }
+    // The others at the table agreed to the exit request of the user at the chair: he may leave
+    // the running deal as from a table at rest.
+    virtual bool MayLeave(int /*chair*/, std::int32_t /*userId*/) const { return false; }
     // The game's clock: the server calls it several times a second.
     virtual void OnTick() {}
 };

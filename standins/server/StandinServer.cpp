@@ -1,12 +1,16 @@
 #include "standins/server/StandinServer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,11 +27,16 @@ namespace srv
 namespace
 {
 
-// wParam: an accepted descriptor, which the server thread takes over.
+// wParam: an accepted connection, attached and reading, which the server thread takes over.
 constexpr UINT kMsgAccepted = WM_USER + 1;
 constexpr UINT kTickMs = 100;
+// Messages handled before what they sent is let go, however many more wait.
+constexpr int kCorkedRun = 32;
 // Out of descriptors the pending connection stays readable: wait this long before trying again.
 constexpr int kAcceptBackoffMs = 100;
+// Hundreds of players may connect at once; a connection the backlog cannot hold waits a second or
+// more for its retried handshake. The system cuts this to its own maximum.
+constexpr int kListenBacklog = 4096;
 // What one connection may hold of the server's work and memory: requests waiting for this thread
 // (its socket is not read meanwhile) and bytes of replies and notices its peer has not taken yet
 // (a peer that leaves more is dropped). A flood from one peer then only slows that peer.
@@ -46,14 +55,16 @@ OxtMessage MakeMessage(int number, std::span<const std::uint8_t> body)
     return m;
 }
 
-void CloseAccepted(WPARAM fd, LPARAM)
+void CloseAccepted(WPARAM socket, LPARAM)
 {
-    ::close(static_cast<int>(fd));
+    auto* s = plat::FromParam<COxtSocket>(socket);
+    s->Close();
+    plat::FreePayload(s);
 }
 
 } // namespace
 
-// Lives on the server thread only.
+// Lives on the server thread only, but for Open, which the acceptor calls.
 struct StandinServer::Impl : ServerOutbox {
     Impl(ServerOptions options, const plat::Key128& key)
         : key(key)
@@ -64,36 +75,99 @@ struct StandinServer::Impl : ServerOutbox {
     void Reply(ClientId client, std::int32_t messageId, int code,
                std::span<const std::uint8_t> data) override
     {
-        if (COxtSocket* s = Find(client))
+        if (COxtSocket* s = Find(client)) {
+            Cork(client, *s);
             s->Reply(messageId, MakeMessage(code, data));
+        }
     }
     void Notify(ClientId client, int id, std::span<const std::uint8_t> body) override
     {
         COxtSocket* s = Find(client);
         if (!s)
             return;
+        Cork(client, *s);
         OxtDeliveryInfo send;
         send.socket = static_cast<std::uint32_t>(s->GetSocket());
         int timedOut = 0;
         s->Request(send, MakeMessage(id, body), nullptr, &timedOut, 0);
     }
+    // What one request or tick sends to a peer (a reply and the notices after it, a whole trick
+    // of the computers) leaves in one piece: each frame sent alone would wake the peer for itself,
+    // and those wake-ups were most of this thread's time under load.
+    void Cork(ClientId client, COxtSocket& s)
+    {
+        if (std::find(corked.begin(), corked.end(), client) != corked.end())
+            return;
+        const int on = 1;
+        if (::setsockopt(s.GetSocket(), IPPROTO_TCP, TCP_CORK, &on, sizeof on) == 0)
+            corked.push_back(client);
+    }
+    void Uncork()
+    {
+        const int off = 0;
+        for (const ClientId client : corked) {
+            if (COxtSocket* s = Find(client))
+                ::setsockopt(s->GetSocket(), IPPROTO_TCP, TCP_CORK, &off, sizeof off);
+        }
+        corked.clear();
+    }
+
     COxtSocket* Find(ClientId client)
     {
         const auto it = sockets.find(client);
         return it == sockets.end() ? nullptr : it->second.get();
     }
 
-    void Attach(int fd, DWORD thread)
+    // On the acceptor thread: making the connection's worker takes a while, and hundreds of
+    // players may connect at once while the server thread serves the tables.
+    std::unique_ptr<COxtSocket> Open(int fd, DWORD serverThread) const
     {
         auto socket =
             std::make_unique<KeyedSocket>(key, 128, OXT_FLAG_AES, 0, true, kOxtMaxPartSize);
         socket->SetDeliveryLimit(kRequestsInFlight);
         socket->SetSendQueueLimit(kUnsentBytes);
-        if (!socket->Attach(fd, 0, thread, OXT_MODE_ACCEPT, {}, 0, nullptr, 0))
-            return;
+        if (!socket->Attach(fd, 0, serverThread, OXT_MODE_ACCEPT, {}, 0, nullptr, 0))
+            return nullptr;
+        return socket;
+    }
+
+    // The acceptor attaches in the order of the connection ids, so a message of a later id than
+    // the last one taken belongs to a connection on its way here and waits for it (a few at most:
+    // the delivery limit holds the rest in the socket); one of an earlier id is from a connection
+    // that has ended, or whose attach failed.
+    void Take(std::unique_ptr<COxtSocket> socket)
+    {
         const ClientId id = socket->GetConnectionId();
+        lastTaken = id;
         sockets.emplace(id, std::move(socket));
         server.OnConnected(id);
+        std::vector<MSG> early;
+        while (!waiting.empty() && waiting.begin()->first <= id) {
+            auto node = waiting.extract(waiting.begin());
+            for (const MSG& msg : node.mapped()) {
+                if (node.key() == id)
+                    early.push_back(msg);
+                else
+                    OxtFreeNotify(msg.wParam, msg.lParam);
+            }
+        }
+        for (const MSG& msg : early)
+            OnNotify(msg);
+    }
+
+    void OnNotify(const MSG& msg)
+    {
+        const auto* info = plat::FromParam<OxtDeliveryInfo>(msg.wParam);
+        const auto* message = plat::FromParam<OxtMessage>(msg.lParam);
+        const ClientId id = info->connectionId;
+        if (id > lastTaken && !Find(id)) {
+            waiting[id].push_back(msg);
+            return;
+        }
+        Received(*info, *message);
+        if (COxtSocket* socket = Find(id))
+            socket->MessageHandled(*info);
+        OxtFreeNotify(msg.wParam, msg.lParam);
     }
 
     void Received(const OxtDeliveryInfo& info, const OxtMessage& message)
@@ -118,6 +192,11 @@ struct StandinServer::Impl : ServerOutbox {
 
     void CloseAll()
     {
+        for (const auto& [id, messages] : waiting) {
+            for (const MSG& msg : messages)
+                OxtFreeNotify(msg.wParam, msg.lParam);
+        }
+        waiting.clear();
         for (auto& [id, socket] : sockets) {
             server.OnDisconnected(id);
             socket->Close();
@@ -128,6 +207,9 @@ struct StandinServer::Impl : ServerOutbox {
     plat::Key128 key;
     GameServer server;
     std::map<ClientId, std::unique_ptr<COxtSocket>> sockets;
+    ClientId lastTaken = 0;
+    std::vector<ClientId> corked;
+    std::map<ClientId, std::vector<MSG>> waiting;
 };
 
 StandinServer::StandinServer(ServerOptions options, const plat::Key128& connectionKey)
@@ -155,7 +237,7 @@ bool StandinServer::Start(int port)
     a.sin_port = htons(static_cast<std::uint16_t>(port));
     socklen_t n = sizeof a;
     if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::listen(m_listenFd, 16) != 0 ||
+        ::listen(m_listenFd, kListenBacklog) != 0 ||
         ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&a), &n) != 0) {
         ::close(m_listenFd);
         m_listenFd = -1;
@@ -196,8 +278,9 @@ void StandinServer::Accept()
                                     : ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd >= 0) {
             outOfDescriptors = false;
-            plat::PostThreadOwned(m_serverThread, kMsgAccepted, static_cast<WPARAM>(fd), 0,
-                                  CloseAccepted);
+            if (std::unique_ptr<COxtSocket> socket = m_impl->Open(fd, m_serverThread))
+                plat::PostThreadOwned(m_serverThread, kMsgAccepted,
+                                      plat::ToWParam(socket.release()), 0, CloseAccepted);
             continue;
         }
         const bool limit =
@@ -219,21 +302,24 @@ void StandinServer::Serve()
     m_serving.Set();
     // The tables' turn clocks and computer players run on this thread timer.
     const UINT_PTR tick = SetTimer(0, 0, kTickMs);
+    int corkedRun = 0;
     MSG msg;
     while (GetMessage(&msg, 0, 0, 0)) {
         if (msg.message == WM_TIMER && msg.hwnd == 0 && msg.wParam == tick) {
             m_impl->server.Tick();
         } else if (msg.message == kMsgAccepted) {
-            m_impl->Attach(static_cast<int>(msg.wParam), m_serverThread);
+            m_impl->Take(std::unique_ptr<COxtSocket>(plat::FromParam<COxtSocket>(msg.wParam)));
         } else if (msg.message == WM_OXT_NOTIFY) {
-            const auto* info = plat::FromParam<OxtDeliveryInfo>(msg.wParam);
-            const auto* message = plat::FromParam<OxtMessage>(msg.lParam);
-            m_impl->Received(*info, *message);
-            if (COxtSocket* socket = m_impl->Find(info->connectionId))
-                socket->MessageHandled(*info);
-            OxtFreeNotify(msg.wParam, msg.lParam);
+            m_impl->OnNotify(msg);
         } else {
             plat::DiscardMessage(msg);
+        }
+        // Under load requests queue up: what they make for one peer leaves together, once the
+        // queue is empty or after a bounded run of them.
+        MSG next;
+        if (++corkedRun >= kCorkedRun || !PeekMessage(&next, 0, 0, 0, PM_NOREMOVE)) {
+            m_impl->Uncork();
+            corkedRun = 0;
         }
     }
     m_impl->CloseAll();

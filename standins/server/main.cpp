@@ -5,11 +5,29 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "net/OxtLog.h"
 #include "platform/core/DeploymentSettings.h"
 #include "standins/server/DealLog.h"
 #include "standins/server/ServerOptionsParse.h"
 #include "standins/server/StandinServer.h"
+
+namespace
+{
+
+// Every player holds a socket and its events: the soft descriptor limit alone runs out long before
+// the machine does.
+void RaiseDescriptorLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -19,6 +37,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "standin-server: %s\n", error.c_str());
         return 2;
     }
+    if (line->help) {
+        std::fputs(srv::Usage(), stdout);
+        return 0;
+    }
+    RaiseDescriptorLimit();
     plat::DeploymentSettings settings;
     const plat::SettingsResult loaded =
         plat::LoadDeploymentSettings(plat::DeploymentSettingsPath(), settings);

@@ -1,14 +1,19 @@
 #include "client/MainFrame.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QPushButton>
 
 #include "client/ChatView2.h"
 #include "client/OperateView2.h"
+#include "client/PaneLayout.h"
 #include "client/PlayerInfoDlg.h"
 #include "client/PlayerView.h"
 #include "client/SidePanel.h"
@@ -20,6 +25,7 @@
 #include "platform/core/MessageQueue.h"
 #include "platform/gui/SkinLib.h"
 #include "tests/client/FrameFixture.h"
+#include "tests/platform/gui/GuiTestApp.h"
 #include "tests/platform/gui/Later.h"
 
 using clienttest::FrameFixture;
@@ -67,6 +73,49 @@ TEST_F(MainFrame, PaneSizesFollowTheScreen)
         EXPECT_EQ(frame.GetDialogBar()->height(), 0);
         EXPECT_EQ(frame.GetGameSender(), &m_app.Sender());
         Close();
+    }
+}
+
+TEST_F(MainFrame, PanesFollowEveryResize)
+{
+    const std::string skin = std::string(RUVO_SKIN_DIR) + "/skin.ini";
+    m_app.GetSkinManager()->SetSkinPath(skin);
+    ASSERT_EQ(SkinLoad(skin, 1), 1);
+    struct Case {
+        int width, height, table, player;
+        const char* picture;
+    };
+    CMainFrame& frame = Open(1280, 1024);
+    SendMessage(frame.Handle(), WM_GAME_ROOMENTERED, 0, 0);
+    for (const Case c :
+         {Case{1024, 768, 739, 170, "main-window-1024x768.png"},
+          Case{800, 600, 597, 106, "main-window-800x600.png"},
+          Case{640, 480, 640 - 7 - client::kSideColumnMinWidth, 106, "main-window-640x480.png"},
+          Case{1280, 1024, 924, 170, nullptr}}) {
+        SCOPED_TRACE(c.width);
+        frame.resize(c.width, c.height);
+        EXPECT_EQ(frame.TableViewPane()->width(), c.table);
+        EXPECT_EQ(Height(frame.PlayerViewPane()), c.player);
+        EXPECT_EQ(Height(frame.ChatViewPane()), c.height - 2 - 50 - 250 - c.player - 15);
+        const int side = frame.OperatePane()->width();
+        EXPECT_EQ(side, c.width - 7 - c.table);
+        // Every pane of the column is as wide as the column, and every button that does
+        // something is inside the operation pane.
+        for (QWidget* pane : {static_cast<QWidget*>(frame.SidePanelPane()),
+                              static_cast<QWidget*>(frame.PlayerViewPane()),
+                              static_cast<QWidget*>(frame.ChatViewPane())})
+            EXPECT_EQ(pane->width(), side);
+        for (int id :
+             {COperateView2::kRulesId, COperateView2::kSettingsId, COperateView2::kExitId}) {
+            const QPushButton* button = frame.OperatePane()->Button(id);
+            EXPECT_TRUE(frame.OperatePane()->rect().contains(button->geometry())) << id;
+        }
+        EXPECT_FALSE(frame.OperatePane()->rect().intersects(
+            frame.OperatePane()->Button(COperateView2::kUnusedId)->geometry()));
+        if (c.picture == nullptr)
+            continue;
+        m_pump.PumpNow();
+        frame.grab().save(QString::fromStdString(std::string(RUVO_TEST_OUTPUT) + "/" + c.picture));
     }
 }
 
@@ -220,6 +269,41 @@ TEST_F(MainFrame, ExitButtonClosesThroughTheCloseRules)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     MSG quit{};
     EXPECT_TRUE(PeekMessage(&quit, 0, WM_QUIT, WM_QUIT, PM_REMOVE)); // the main window ended
+}
+
+TEST_F(MainFrame, TheRulesPageTellsThePlayerWhenNoBrowserStarts)
+{
+    // An opener that finds no browser, as xdg-open does on a machine without one (status 3); and
+    // one that opens the page, which says nothing.
+    for (const int status : {3, 0}) {
+        SCOPED_TRACE(status);
+        CMainFrame& frame = Open();
+        ASSERT_EQ(m_app.GetMainFrame(), &frame);
+        const std::string bin = m_dir.Path() + "/bin" + std::to_string(status);
+        ASSERT_EQ(::mkdir(bin.c_str(), 0700), 0);
+        const std::string opener = bin + "/xdg-open";
+        FILE* script = std::fopen(opener.c_str(), "w");
+        ASSERT_NE(script, nullptr);
+        std::fprintf(script, "#!/bin/sh\necho \"$1\" > %s/opened\nexit %d\n", bin.c_str(), status);
+        std::fclose(script);
+        ::chmod(opener.c_str(), 0700);
+        const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+        ::setenv("PATH", (bin + ":" + path).c_str(), 1);
+        frame.OperatePane()->Button(COperateView2::kRulesId)->click();
+        const std::string opened = bin + "/opened";
+        const bool done = plat_test::SpinUntil([&] { return ::access(opened.c_str(), F_OK) == 0; });
+        ::setenv("PATH", path.c_str(), 1);
+        ASSERT_TRUE(done);
+        // The block comes back to the frame once the opener has ended.
+        const bool told =
+            plat_test::SpinUntil([&] { return ChatText().find("网页浏览器") != std::string::npos; },
+                                 status == 0 ? 10 : 250);
+        EXPECT_EQ(told, status != 0) << ChatText();
+        if (told) {
+            EXPECT_NE(ChatText().find("rules/ruvo.html"), std::string::npos);
+        }
+        Close();
+    }
 }
 
 TEST_F(MainFrame, PictureOfTheWholeWindow)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -112,6 +113,8 @@ public:
     {
         events.push_back("box " + std::to_string(seconds) + " " + std::to_string(style) + " " +
                          text);
+        if (duringBox)
+            duringBox();
         return 1;
     }
     void LeaveGame() override { events.push_back("leave"); }
@@ -119,6 +122,7 @@ public:
     void CloseMainWindow() override { events.push_back("close"); }
 
     Events events;
+    std::function<void()> duringBox; // what happens while a box is up
     TestGameHost host;
     RecordingTable table;
     RecordingPanes panes;

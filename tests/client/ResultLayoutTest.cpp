@@ -81,3 +81,25 @@ TEST_F(ResultLayoutTest, BadgeBandOnlyWithAChairThatTookEverything)
 }
 
 } // namespace
+
+TEST_F(ResultLayoutTest, MeasuredColumnsStartAfterTheWidestTextAndLongNamesGetWhatIsLeft)
+{
+    // Every byte 7 pixels wide, where the fixed rule counts 6.
+    const auto width = [](const std::string& gbk) { return 7 * static_cast<int>(gbk.size()); };
+    ResultLayout r = Lay();
+    client::PlaceResultColumns(r, width, 242);
+    // "carol:" 42, "得分-100," 63.
+    EXPECT_EQ(r.nameWidth, 42);
+    EXPECT_EQ(r.pointsX, 20 + 42 + client::kResultColumnGap);
+    EXPECT_EQ(r.changeX, r.pointsX + 63 + client::kResultColumnGap);
+
+    names[0] = std::string(31, 'W');
+    r = Lay();
+    client::PlaceResultColumns(r, width, 242);
+    // The changes ("积+0分") are 42 wide: 242 - 20 - 63 - 42 - 2 gaps leaves the names 105.
+    EXPECT_EQ(r.nameWidth, 242 - 20 - 63 - 42 - 2 * client::kResultColumnGap);
+    EXPECT_LE(r.changeX + 42, 242);
+    // However narrow the dialog, a name keeps a little room.
+    client::PlaceResultColumns(r, width, 100);
+    EXPECT_EQ(r.nameWidth, client::kResultMinNameWidth);
+}

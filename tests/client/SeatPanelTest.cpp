@@ -1,5 +1,7 @@
 #include "client/SeatPanel.h"
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "client/GameState.h"
@@ -32,8 +34,23 @@ TEST(SeatPanelRects, At1024x768)
     EXPECT_EQ(SeatClockRect(2, w, h), (RECT{994, 225, 1024, 249}));
     EXPECT_EQ(SeatClockRect(1, w, h), (RECT{367, 0, 397, 24}));
     EXPECT_EQ(SeatClockRect(3, w, h), (RECT{367, 744, 397, 768}));
-    EXPECT_EQ(SeatClockRect(client::kCentrePos, w, h), (RECT{499, 404, 529, 452}));
+    EXPECT_EQ(SeatClockRect(client::kCentrePos, w, h), (RECT{499, 424, 529, 472}));
     EXPECT_TRUE(SeatPlateRect(5, w, h).IsEmpty());
+}
+
+// The exposure clock and the two banners can all show at once (auto mode during the exposure
+// time): none covers another, and the banners share one centre line.
+TEST(SeatPanelRects, BannersAndCentreClockKeepApart)
+{
+    for (const auto [w, h] : {std::pair{462, 449}, {577, 549}, {739, 717}, {924, 973}}) {
+        const RECT autoBanner = client::AutoBannerRect(w, h);
+        const RECT wait = client::WaitBannerRect(w, h);
+        const RECT clock = SeatClockRect(client::kCentrePos, w, h);
+        EXPECT_FALSE(RectsMeet(autoBanner, wait)) << w;
+        EXPECT_FALSE(RectsMeet(autoBanner, clock)) << w;
+        EXPECT_FALSE(RectsMeet(wait, clock)) << w;
+        EXPECT_EQ(autoBanner.left + autoBanner.right, wait.left + wait.right) << w;
+    }
 }
 
 struct RefreshCase {

@@ -4,7 +4,7 @@
 
 #include "client/GameState.h"
 #include "rules/GameMessages.h"
-#include "standins/server/GameMessages.h"
+#include "standins/server/GameTableBodies.h"
 #include "tests/client/RecordingClient.h"
 #include "tests/framework/RecordingNotifyHost.h"
 

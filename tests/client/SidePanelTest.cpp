@@ -216,7 +216,13 @@ TEST_F(SidePanel, ResultsListShowsCompletedDealsNewestFirst)
         EXPECT_EQ(Row(2)[0], "carol");
         EXPECT_EQ(Row(3)[0], "alice");
         EXPECT_EQ(Row(3)[1], "0");
+        // In the panel's top-left corner, as wide as the panel, seven rows of 18 pixels.
+        EXPECT_EQ(panel.ResultsList()->geometry(), QRect(0, 0, kPanelW, 7 * 19));
+        EXPECT_EQ(panel.ResultsList()->iconSize().height(), 18);
     }
+    panel.show();
+    panel.grab().save(
+        QString::fromStdString(std::string(RUVO_TEST_OUTPUT) + "/side-panel-results.png"));
 }
 
 TEST_F(SidePanel, ADealNumberBeyondTheScoreTableIsBounded)

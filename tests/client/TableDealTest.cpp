@@ -4,6 +4,7 @@
 
 #include <QPushButton>
 
+#include "client/CardLayout.h"
 #include "client/ResultDlg.h"
 #include "platform/core/Random.h"
 #include "rules/GameMessages.h"
@@ -112,6 +113,25 @@ TEST_F(TableDeal, PlaysAWholeDealByMouseAndEndsWithTheServersSettlement)
         if (!savedMidDeal && before == 7) {
             rig.Save("table-mid-deal.png");
             savedMidDeal = true;
+            // Tricks were taken: the last one and the points can be looked at, and neither
+            // button covers the auto-play button or the own hand.
+            QPushButton* last = rig.view->Button(CTableView::kIdLastTrick);
+            QPushButton* points = rig.view->Button(CTableView::kIdPoints);
+            EXPECT_TRUE(last->isVisible());
+            EXPECT_TRUE(points->isVisible());
+            const QRect autoPlay = rig.view->Button(CTableView::kIdAutoPlay)->geometry();
+            RECT hand{};
+            client::GetHandRect(kOwn, rig.view->width(), rig.view->height(), hand);
+            const QRect handRect(hand.left, hand.top, hand.Width(), hand.Height());
+            for (const QPushButton* b : {last, points}) {
+                EXPECT_FALSE(b->geometry().intersects(autoPlay));
+                EXPECT_FALSE(b->geometry().intersects(handRect));
+            }
+            rig.Click(CTableView::kIdLastTrick);
+            rig.Save("table-last-trick.png");
+        }
+        if (ownPlays == 1) {
+            EXPECT_FALSE(rig.view->Button(CTableView::kIdLastTrick)->isVisible());
         }
     }
     ASSERT_NE(rig.view->ResultDlg(), nullptr) << "the deal never ended";
@@ -139,6 +159,8 @@ TEST_F(TableDeal, PlaysAWholeDealByMouseAndEndsWithTheServersSettlement)
     }
     EXPECT_TRUE(rig.view->ResultDlg()->isVisible());
     EXPECT_FALSE(Play()->isVisible());
+    EXPECT_FALSE(rig.view->Button(CTableView::kIdLastTrick)->isVisible());
+    EXPECT_FALSE(rig.view->Button(CTableView::kIdPoints)->isVisible());
     rig.Save("result.png");
 
     // OK readies the table for the next deal.

@@ -85,7 +85,8 @@ public:
     explicit TableRig(CGameSender& sender, int roomOptions = 0, int lookOn = 0)
         : client(lookOn)
     {
-        plat::SetHoldWaiter([this](std::span<plat::Event* const> events, DWORD ms) {
+        plat::SetHoldWaiter([this](std::span<plat::Event* const> events,
+                                   std::span<const plat::WaitDescriptor>, DWORD ms) {
             if (!events.empty())
                 return plat::WaitForAny(events, ms);
             pausedMs += ms;

@@ -150,8 +150,8 @@ TEST(LayOutTable, ButtonsAt1024x768AndOnASmallScreen)
     EXPECT_EQ(big[kCtlKitty], MakeRect(0, 744, 50, 24));
     EXPECT_EQ(big[kCtlAskSee], MakeRect(0, 744, 75, 23));
     EXPECT_EQ(big[kCtlLastTrick], MakeRect(974, 744, 50, 24));
-    EXPECT_EQ(big[kCtlPoints], big[kCtlAutoPlay]);
-    EXPECT_EQ(big[kCtlPoints], MakeRect(924, 744, 50, 24));
+    EXPECT_EQ(big[kCtlAutoPlay], MakeRect(924, 744, 50, 24));
+    EXPECT_EQ(big[kCtlPoints], MakeRect(874, 744, 50, 24));
     EXPECT_EQ(big[kCtlCallBigJoker], MakeRect(1024 - 150 - 140, 586, 28, 28));
     EXPECT_EQ(big[kCtlCallDiamonds], MakeRect(1024 - 140, 586, 28, 28));
     const TableLayout small = LayOutTable(800, 600, true);

@@ -8,11 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 
 #include "client/LiangPaiDlg.h"
 #include "client/ResultDlg.h"
+#include "client/TableBase.h"
+#include "framework/HallRecords.h"
+#include "platform/core/Text.h"
+#include "platform/gui/Font.h"
 #include "platform/gui/SkinLib.h"
 #include "rules/GameMessages.h"
 #include "tests/client/CardLists.h"
@@ -194,6 +200,33 @@ TEST_F(TableViewTest, AutomaticLeadFollowsTheRoomAndTheTablesFirstLead)
         RunOutClock();
         EXPECT_EQ(sender.PlayedCards(0), std::vector<int>{c.want});
     }
+}
+
+TEST_F(TableViewTest, TheAutoPlayWarningHoldsTheOwnClockWhileItIsUp)
+{
+    // With a limit of 2 the first automatic play brings the warning.
+    rig.state.Set(offsetof(rules::GameSnapshotRecord, paramD), 2);
+    Deal({51, 13, 30});
+    int playsDuringBox = -1;
+    int secondsDuringBox = -1;
+    rig.client.duringBox = [&] {
+        // The others play and the turn is back with the own seat while the box is still up.
+        rig.view->SeatPanel().SetTurn(kOwn, 15);
+        rig.view->SeatPanel().Clock().seconds = 1;
+        for (int i = 0; i < 5; ++i)
+            Timer(CGameTableView::kClockTimer);
+        playsDuringBox = Count(msg::PlayCards::kId);
+        secondsDuringBox = rig.view->SeatPanel().Clock().seconds;
+    };
+    RunOutClock();
+    EXPECT_EQ(playsDuringBox, 1);
+    EXPECT_EQ(secondsDuringBox, 1);
+    EXPECT_EQ(rig.state.GetAutoPlayCount(), 1);
+    EXPECT_FALSE(rig.state.IsAutoPlayWarningUp());
+    // Once the box is answered the clock runs on.
+    rig.client.duringBox = nullptr;
+    Timer(CGameTableView::kClockTimer);
+    EXPECT_EQ(rig.view->SeatPanel().Clock().seconds, 0);
 }
 
 TEST_F(TableViewTest, AnotherSeatsRunOutClockIsReportedAtMostEveryFourSeconds)
@@ -441,6 +474,102 @@ TEST_F(TableViewTest, ResultShowsTheLeftHandFaceUpAndReplacesTheLastDialog)
     rig.view->LoadSkinImages();
     rig.view->LoadSkinImages();
     EXPECT_NE(rig.view->SeatHeader(0, false), nullptr);
+}
+
+TEST_F(TableViewTest, TheResultsColumnsFollowTheDrawnTextsAndADragAnywhereMovesTheDialog)
+{
+    plat::LogFont f = plat::DefaultGuiFont();
+    f.height = -12;
+    f.weight = 400;
+    const QFontMetrics metrics(plat::Font(f).QtFont());
+    const int ownChair = rig.client.host.Room().GetMyChair();
+    const int leftChair = CTableBase::ViewPosToChair(0, ownChair);
+    struct Case {
+        const char* name; // of the left seat
+        bool cut;
+    };
+    for (const Case c : {Case{"WWWWWWWWWW", false}, Case{"MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", true},
+                         Case{"长长长长长长长长长长长长长长长", true}}) {
+        SCOPED_TRACE(c.name);
+        fw::PlayerRecord* seat = rig.client.host.Room().MutablePlayer(leftChair);
+        std::fill(std::begin(seat->name), std::end(seat->name), '\0');
+        const std::string gbk = plat::Utf8ToGbk(c.name);
+        std::copy(gbk.begin(), gbk.end(), seat->name);
+        rig.EnterRoom();
+        Deal({13});
+        rig.Notify(msg::GameResult::kId, ResultBody(0x1, 0));
+        CResultDlg* dialog = rig.view->ResultDlg();
+        ASSERT_NE(dialog, nullptr);
+        const client::ResultLayout& r = dialog->Layout();
+        const int name = metrics.horizontalAdvance(QString::fromUtf8(c.name) + ":");
+        // The points start after the widest name as drawn, or the names are cut to their room.
+        if (!c.cut) {
+            EXPECT_GE(r.pointsX, r.nameX + name);
+        } else {
+            EXPECT_LT(r.nameWidth, name);
+        }
+        EXPECT_GE(r.pointsX, r.nameX + r.nameWidth);
+        int points = 0;
+        int changes = 0;
+        for (const client::ResultLine& line : r.lines) {
+            points = std::max(points, metrics.horizontalAdvance(
+                                          QString::fromStdString(plat::GbkToUtf8(line.points))));
+            changes = std::max(changes, metrics.horizontalAdvance(
+                                            QString::fromStdString(plat::GbkToUtf8(line.change))));
+        }
+        EXPECT_GE(r.changeX, r.pointsX + points);
+        EXPECT_LE(r.changeX + changes, CResultDlg::kWidth);
+        rig.Save(c.cut ? "result-long-name.png" : "result-wide-name.png");
+        dialog->grab().save(
+            QString::fromStdString(std::string(RUVO_TEST_OUTPUT) + "/" +
+                                   (c.cut ? "result-dialog-cut.png" : "result-dialog-wide.png")));
+        // Pressed on the picture (not the button) and dragged: the dialog follows, and stays
+        // on the table.
+        const QPoint from = dialog->pos();
+        const QPointF press(30, 20);
+        QMouseEvent down(QEvent::MouseButtonPress, press, dialog->mapToGlobal(press),
+                         Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(dialog, &down);
+        const QPointF to(30 + 50, 20 + 30);
+        QMouseEvent move(QEvent::MouseMove, to, dialog->mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(dialog, &move);
+        QMouseEvent up(QEvent::MouseButtonRelease, to, dialog->mapToGlobal(to), Qt::LeftButton,
+                       Qt::NoButton, {});
+        QApplication::sendEvent(dialog, &up);
+        EXPECT_EQ(dialog->pos(), from + QPoint(50, 30));
+        const QPointF far(5000, 5000);
+        QMouseEvent down2(QEvent::MouseButtonPress, press, dialog->mapToGlobal(press),
+                          Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(dialog, &down2);
+        QMouseEvent away(QEvent::MouseMove, far, dialog->mapToGlobal(far), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(dialog, &away);
+        EXPECT_EQ(dialog->geometry().bottomRight(), QPoint(TableRig::kW - 1, TableRig::kH - 1));
+        QApplication::sendEvent(dialog, &up);
+    }
+}
+
+TEST_F(TableViewTest, AClickOnTheAutoPlayButtonLeavesNoFocusForSpaceToPressAgain)
+{
+    Deal({13});
+    QPushButton* autoPlay = rig.view->Button(CTableView::kIdAutoPlay);
+    ASSERT_TRUE(autoPlay->isVisible());
+    clienttest::MouseClick(autoPlay, autoPlay->rect().center());
+    ASSERT_TRUE(rig.view->SeatPanel().IsAutoMode());
+    EXPECT_FALSE(autoPlay->hasFocus());
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : rig.view;
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(focus, &space);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(focus, &up);
+    EXPECT_TRUE(rig.view->SeatPanel().IsAutoMode());
+    // Tab still reaches it, and then it shows where the keys go.
+    rig.view->window()->activateWindow();
+    QApplication::processEvents();
+    autoPlay->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(autoPlay->hasFocus());
+    rig.Save("table-tab-focus.png");
 }
 
 TEST_F(TableViewTest, PlayNoticesWithChairsOrCountsOffTheTableChangeNothing)
@@ -754,3 +883,87 @@ TEST_F(TableViewTest, TheNamePlateCentresANameAndMovesALongOneAside)
 }
 
 } // namespace
+
+TEST_F(TableViewTest, ResultHidesTheStoppedClockAndReadyMarksTakeTheLastTrickAway)
+{
+    Deal({13}, 0, false);
+    for (int v = 0; v <= kOwn; ++v)
+        Area().SetPlayedCards(v, 1, List({20 + v}));
+    rig.Notify(msg::GameResult::kId, ResultBody(0x21, 9));
+    EXPECT_FALSE(rig.view->SeatPanel().IsClockVisible());
+    // The left seat gets ready: its card goes, the others stay.
+    std::vector<std::uint8_t> ready(msg::Place::kSize, 0);
+    ready[msg::Place::kChair] = static_cast<std::uint8_t>(CTableBase::ViewPosToChair(0, 2));
+    rig.view->OnPlayerReady(ready);
+    EXPECT_TRUE(rig.view->SeatPanel().IsReady(0));
+    EXPECT_EQ(Area().CountPlayedCards(0), 0);
+    EXPECT_EQ(Area().CountPlayedCards(1), 1);
+}
+
+TEST_F(TableViewTest, PlayButtonComesOnlyOnceTheFinishedTrickIsOffTheTable)
+{
+    Deal({13, 14});
+    for (int v = 0; v <= kOwn; ++v)
+        Area().SetPlayedCards(v, 1, List({20 + v}));
+    rig.view->ShowPlayButton(true);
+    EXPECT_TRUE(rig.view->Button(CTableView::kIdPlay)->isVisible());
+    for (int v = 0; v <= kOwn; ++v)
+        EXPECT_EQ(Area().CountPlayedCards(v), 0) << v;
+    // A trick still being played stays.
+    Area().SetPlayedCards(0, 1, List({30}));
+    rig.view->ShowPlayButton(true);
+    EXPECT_EQ(Area().CountPlayedCards(0), 1);
+}
+
+TEST_F(TableViewTest, PlatesFollowWhoeverSitsOnTheChair)
+{
+    fw::RoomState& room = rig.client.host.Room();
+    const int chair = CTableBase::ViewPosToChair(0, room.GetMyChair());
+    fw::PlayerRecord& record = *room.MutablePlayer(chair);
+    record.userId = -2;
+    record.chair = chair;
+    std::snprintf(record.name, sizeof record.name, "%s", "cpu two");
+    rig.view->OnPlayerSeated(record);
+    EXPECT_EQ(rig.view->SeatPanel().GetSeatName(0), "cpu two");
+    rig.view->OnPlayerLeft(record);
+    EXPECT_EQ(rig.view->SeatPanel().GetSeatName(0), "");
+    EXPECT_EQ(rig.view->SeatPanel().GetSeat(0).userId, 0);
+}
+
+TEST_F(TableViewTest, AutoModeTakenWhileTheCardsGoOutKeepsItsBannerAndWaitsForTheWholeHand)
+{
+    rules::GameStartRecord start;
+    start.gameCount = 1;
+    start.turnSeconds = 15;
+    start.levelRank = 1;
+    start.currentChair = start.firstLeader = rig.client.host.Room().GetMyChair();
+    const int hand[13] = {13, 14, 15, 16, 17, 18, 19, 20, 22, 23, 24, 25, 27};
+    std::copy(std::begin(hand), std::end(hand), start.hand);
+    rig.Click(CTableView::kIdStart);
+    rig.Notify(msg::GameStart::kId, start.Write());
+    for (int i = 0; i < 5; ++i)
+        Timer(CCardArea::kDealTimer);
+    ASSERT_NE(Area().Deal().timerId, 0);
+    rig.Click(CTableView::kIdAutoPlay);
+    ASSERT_TRUE(rig.view->IsAutoOverlayShown());
+    const RECT banner = client::AutoBannerRect(TableRig::kW, TableRig::kH);
+    const QPoint inside(banner.left + 125, banner.top + 17); // under the deck's piles
+    const QColor shown = rig.view->BackBuffer().pixelColor(inside);
+    // The own turn's clock runs out while the cards still go out: nothing is played yet.
+    rig.view->SeatPanel().SetTurn(kOwn, 15);
+    rig.view->SeatPanel().SetLeading(true);
+    rig.view->SeatPanel().Clock().running = true;
+    rig.view->StartSecondTimer();
+    RunOutClock();
+    EXPECT_EQ(Count(msg::PlayCards::kId), 0);
+    for (int i = 0; i < 60 && Area().Deal().timerId != 0; ++i)
+        Timer(CCardArea::kDealTimer);
+    ASSERT_EQ(Area().Deal().timerId, 0);
+    EXPECT_EQ(rig.view->BackBuffer().pixelColor(inside), shown);
+    // Auto mode plays the two of clubs from the whole hand once the restarted clock has run
+    // its first seconds.
+    for (int i = 0; i < 5 && Count(msg::PlayCards::kId) == 0; ++i)
+        Timer(CGameTableView::kClockTimer);
+    ASSERT_EQ(Count(msg::PlayCards::kId), 1);
+    EXPECT_EQ(sender.PlayedCards(0), std::vector<int>{13});
+}

@@ -123,3 +123,23 @@ TEST_F(ChatRichEditTest, ScrollsToTheEndAfterEachText)
     ASSERT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->maximum());
 }
+
+// A flood keeps only the newest lines, and a flood without line ends only the newest characters.
+TEST_F(ChatRichEditTest, KeepsABoundedHistory)
+{
+    const int lines = CChatRichEdit::kHistoryLines * 3;
+    for (int i = 0; i < lines; ++i)
+        m_edit.AppendMarkup(" <c=255>line " + std::to_string(i) + "\r\n");
+    const QTextDocument& document = *m_edit.document();
+    EXPECT_LE(document.blockCount(), CChatRichEdit::kHistoryLines);
+    const QString text = document.toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("line %1\n").arg(lines - 1)));
+    EXPECT_FALSE(text.contains(QStringLiteral("line 0\n")));
+
+    const std::string chunk(1000, 'x');
+    for (int i = 0; i < CChatRichEdit::kHistoryCharacters / 500; ++i)
+        m_edit.AppendMarkup(chunk + "<c=255>" + std::to_string(i));
+    EXPECT_LE(document.characterCount(), CChatRichEdit::kHistoryCharacters);
+    EXPECT_TRUE(document.toPlainText().endsWith(
+        QString::number(CChatRichEdit::kHistoryCharacters / 500 - 1)));
+}

@@ -52,6 +52,34 @@ class Xvfb:
             self.proc.stderr.close()
 
 
+class WindowManager:
+    """openbox on the display, running once it has claimed the screen (the EWMH check window)."""
+
+    def __init__(self, display, folder, wait_s=15):
+        env = dict(os.environ, DISPLAY=display, HOME=folder, XDG_CONFIG_HOME=folder)
+        self.proc = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + wait_s
+        while True:
+            done = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
+                                  capture_output=True, text=True, timeout=10)
+            if "window id" in done.stdout:
+                return
+            if self.proc.poll() is not None or time.monotonic() > deadline:
+                self.stop()
+                raise RuntimeError("openbox did not take the display")
+            time.sleep(0.05)  # a poll of a condition, not a wait for time to pass
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
 class Screen:
     """Input and pictures on one display, through xdotool and xwd."""
 
@@ -105,6 +133,57 @@ class Screen:
         width, height = self._run("xdotool", "getdisplaygeometry").split()
         return 0, 0, int(width), int(height)
 
+    def client_windows(self, main):
+        """The other visible top-level windows of the process that owns `main`."""
+        pid = self._run("xdotool", "getwindowpid", str(main)).strip()
+        done = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", pid,
+                               "--name", "."], env=self.env, capture_output=True, text=True,
+                              timeout=30)
+        found = []
+        for word in done.stdout.split():
+            window = int(word)
+            if window != main and self._top_level(window):
+                found.append(window)
+        return found
+
+    def _top_level(self, window):
+        done = subprocess.run(["xprop", "-id", str(window), "WM_STATE"], env=self.env,
+                              capture_output=True, text=True, timeout=10)
+        return "Normal" in done.stdout
+
+    def unmaximize_and_resize(self, window, width, height, timeout_s=10):
+        """What a player does to a maximized window: restores it, then drags it to a size.
+        Waits until the window has the size."""
+        self._send_root_message(window, b"_NET_WM_STATE", 0, b"_NET_WM_STATE_MAXIMIZED_VERT",
+                                b"_NET_WM_STATE_MAXIMIZED_HORZ")
+        deadline = time.monotonic() + timeout_s
+        while True:
+            self._run("xdotool", "windowsize", str(window), str(width), str(height))
+            _, _, w, h = self.geometry(window)
+            if abs(w - width) <= 2 and abs(h - height) <= 40:
+                return
+            if time.monotonic() > deadline:
+                raise RuntimeError(f"the window kept {w}x{h} instead of {width}x{height}")
+
+    def _send_root_message(self, window, kind, action, *atoms):
+        x11 = _x11()
+        dpy = x11.XOpenDisplay(self.display.encode())
+        if not dpy:
+            raise RuntimeError("cannot open " + self.display)
+        try:
+            event = ClientMessage(type=33, window=window,
+                                  message_type=x11.XInternAtom(dpy, kind, 0), format=32)
+            event.data[0] = action
+            for i, atom in enumerate(atoms):
+                event.data[1 + i] = x11.XInternAtom(dpy, atom, 0)
+            root = x11.XDefaultRootWindow(dpy)
+            # SubstructureRedirect | SubstructureNotify: the window manager's ear.
+            if not x11.XSendEvent(dpy, root, 0, 0x180000, ctypes.byref(event)):
+                raise RuntimeError("cannot send " + kind.decode())
+            x11.XFlush(dpy)
+        finally:
+            x11.XCloseDisplay(dpy)
+
     def click(self, window, x, y, button=1):
         """A click (left by default) at a point of the window."""
         self._run("xdotool", "mousemove", "--window", str(window), str(x), str(y),
@@ -141,13 +220,7 @@ class Screen:
 
     def close_window(self, window):
         """What the close button of a title bar does: WM_DELETE_WINDOW to the window's client."""
-        x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-        x11.XOpenDisplay.restype = ctypes.c_void_p
-        x11.XInternAtom.restype = ctypes.c_ulong
-        x11.XInternAtom.argtypes = (ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int)
-        x11.XSendEvent.argtypes = (ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                                   ctypes.c_void_p)
-        x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = (ctypes.c_void_p,)
+        x11 = _x11()
         dpy = x11.XOpenDisplay(self.display.encode())
         if not dpy:
             raise RuntimeError("cannot open " + self.display)
@@ -161,6 +234,19 @@ class Screen:
             x11.XFlush(dpy)
         finally:
             x11.XCloseDisplay(dpy)
+
+
+def _x11():
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = (ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int)
+    x11.XSendEvent.argtypes = (ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.c_void_p)
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = (ctypes.c_void_p,)
+    x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = (ctypes.c_void_p,)
+    return x11
 
 
 class ClientMessage(ctypes.Structure):

@@ -1,6 +1,8 @@
 #include "framework/CommWaitDlg.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -136,6 +138,55 @@ TEST(CCommWaitDlg, StaysLiveWhileTheUserInterfaceThreadWaitsForASlowReply)
     pump.PumpNow();
     EXPECT_GT(sentinel.seen, 0);
     connection.Close();
+    comm.Stop();
+}
+
+// While the game server has not taken the connection yet, the user-interface thread waits in a
+// hold too, so the wait window shows the connect's status. The server's queue is full until the
+// window has been seen twice; then the server goes and the connect fails.
+TEST(CCommWaitDlg, ShowsTheStatusWhileAConnectIsPending)
+{
+    plat_test::GuiApp();
+    plat::UiPump pump;
+    CCommWaitDlg wait("");
+    CGameCommThread comm(wait.Handle());
+    ASSERT_TRUE(comm.Start());
+    oxttest::Listener full(0);
+    const std::vector<int> fillers = oxttest::FillBacklog(full.Port());
+
+    struct Watcher : plat::Wnd {
+        CCommWaitDlg* wait = nullptr;
+        int listener = -1;
+        std::vector<std::pair<bool, std::string>> seen;
+        void OnTimer(UINT_PTR) override
+        {
+            seen.emplace_back(wait->isVisible(), wait->Text());
+            if (seen.size() == 2)
+                ::shutdown(listener, SHUT_RDWR);
+        }
+    } watcher;
+    watcher.wait = &wait;
+    watcher.listener = full.Fd();
+    watcher.SetRunsDuringHolds(true);
+    watcher.SetTimer(1, 100);
+    plat::PostThreadOwned(comm.ThreadId(), WM_COMM_STATUS,
+                          plat::ToWParam(plat::NewTextPayload("正在连接游戏服务器......")), 0,
+                          plat::FreeWParamText);
+
+    CGameConnection connection;
+    plat::Key128 key{};
+    ASSERT_TRUE(connection.Init(key));
+    connection.SetNotifyThread(comm.ThreadId());
+    int why = 0;
+    EXPECT_FALSE(connection.Connect("", "127.0.0.1", full.Port(), why));
+    watcher.KillTimer(1);
+    ASSERT_GE(watcher.seen.size(), 2u) << "the connect ended before the window was seen";
+    for (const auto& [visible, text] : watcher.seen) {
+        EXPECT_TRUE(visible);
+        EXPECT_EQ(text, "正在连接游戏服务器......");
+    }
+    for (int fd : fillers)
+        ::close(fd);
     comm.Stop();
 }
 

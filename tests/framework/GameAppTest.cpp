@@ -21,6 +21,7 @@
 #include "platform/core/MessageQueue.h"
 #include "platform/core/Payload.h"
 #include "platform/core/WindowHandle.h"
+#include "tests/HangGuard.h"
 #include "tests/framework/GameRun.h"
 #include "tests/framework/RoomBytes.h"
 #include "tests/framework/TestGame.h"
@@ -65,6 +66,52 @@ TEST(CGameApp, WithoutTheHallsCommandLineOffersToStartTheHallAndEnds)
     EXPECT_NE(p.code, 0);
     EXPECT_TRUE(Has(p.events, "system box 该程序必须从游戏大厅中启动,是否启动游戏大厅？"));
     EXPECT_FALSE(run.HallLoggedNow("exit"));
+}
+
+// The real box of a damaged settings file, which nobody answers: it ends soon after the hall
+// closes the channel, and without that at its time-out.
+TEST(CGameApp, TheBadSettingsBoxEndsWithTheHallsCloseOrItsTimeOut)
+{
+    using Clock = std::chrono::steady_clock;
+    struct BoxApp : testgame::App {
+        explicit BoxApp(DWORD timeoutMs) { m_startupBoxMs = timeoutMs; }
+        std::function<void()> onBox;
+        int ShowSystemMessage(const std::string& text, UINT type) override
+        {
+            events.push_back("system box " + text);
+            onBox();
+            return CGameApp::ShowSystemMessage(text, type);
+        }
+    };
+    test_guard::HangGuard guard(std::chrono::seconds(30));
+    plat_test::GuiApp();
+    for (const bool hallCloses : {true, false}) {
+        SCOPED_TRACE(hallCloses ? "the hall closes" : "the time runs out");
+        GameRun run;
+        const std::string settings = run.Dir().File("deployment.ini");
+        std::ofstream(settings, std::ios::trunc) << "not a settings file\n";
+        ::chmod(settings.c_str(), 0600);
+        BoxApp app(hallCloses ? 60000 : 300);
+        app.SetCommandLine(run.CommandLine());
+        Clock::time_point shown;
+        app.onBox = [&] {
+            shown = Clock::now();
+            if (hallCloses)
+                run.Hall().Command("close");
+        };
+        EXPECT_NE(app.Main(), 0);
+        const auto took = Clock::now() - shown;
+        EXPECT_TRUE(Has(app.events, "system box "));
+        // Far below the other end: a minute, or the hall's close that never comes.
+        EXPECT_LT(took, std::chrono::seconds(5));
+        if (!hallCloses) {
+            EXPECT_GE(took, std::chrono::milliseconds(300));
+        }
+        // The quit that ended the box is left for a loop that never ran.
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+            plat::DiscardMessage(msg);
+    }
 }
 
 TEST(CGameApp, RefusedConnectionIsReportedToTheHallWithWindowZero)

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 #include "framework/GameMsgBoxDlg.h"
 #include "platform/core/MessageQueue.h"
@@ -166,6 +167,42 @@ TEST_F(GameMsgBoxTest, MoreLinesThanTheTextHoldsGrowTheBoxByTheirHeight)
         EXPECT_EQ(grown, needed.height() - fw::BaseMsgBoxLayout().text.Height());
         EXPECT_EQ(box.Layout().ok.top, fw::BaseMsgBoxLayout().ok.top + grown);
         box.grab().save(QString::fromStdString(std::string(RUVO_TEST_OUTPUT) + "/msgbox.png"));
+        box.EndDialog(IDOK);
+    });
+}
+
+TEST_F(GameMsgBoxTest, ALongLineGrowsTheBoxToItsWidthAndTheBoxStandsOverTheMainWindow)
+{
+    main.setGeometry(100, 50, 800, 600);
+    main.show();
+    fw::MsgBoxArgs warning{
+        .text = "警告！您已经有3次自动出牌，再次出现这种情况，系统将作断线逃跑处理！！！",
+        .style = 0};
+    RunModal(warning, [&](CGameMsgBoxModalDlg& box) {
+        auto* text = qobject_cast<QLabel*>(plat::FindControl(&box, IDC_MSGBOX_TEXT));
+        ASSERT_NE(text, nullptr);
+        const QFontMetrics metrics(text->font());
+        const int needed = metrics.horizontalAdvance(text->text());
+        EXPECT_GE(text->width(), needed);
+        EXPECT_FALSE(text->wordWrap());
+        EXPECT_EQ(box.width() - fw::BaseMsgBoxLayout().client.cx,
+                  text->width() - fw::BaseMsgBoxLayout().text.Width());
+        // The buttons moved right with the text and stay inside the box.
+        const auto buttons = box.findChildren<QPushButton*>();
+        EXPECT_GT(buttons.at(0)->x(), fw::BaseMsgBoxLayout().ok.left);
+        EXPECT_LE(buttons.at(1)->geometry().right(), box.width());
+        // Centred over the main window, whatever a window manager does.
+        EXPECT_LE((box.frameGeometry().center() - main.frameGeometry().center()).manhattanLength(),
+                  2);
+        box.grab().save(QString::fromStdString(std::string(RUVO_TEST_OUTPUT) + "/msgbox-wide.png"));
+        box.EndDialog(IDOK);
+    });
+    // A line wider than the screen wraps in a box as wide as the screen allows.
+    fw::MsgBoxArgs flood{.text = std::string(2000, 'w'), .style = 0};
+    RunModal(flood, [&](CGameMsgBoxModalDlg& box) {
+        auto* text = qobject_cast<QLabel*>(plat::FindControl(&box, IDC_MSGBOX_TEXT));
+        EXPECT_TRUE(text->wordWrap());
+        EXPECT_LE(box.width(), QApplication::primaryScreen()->availableGeometry().width());
         box.EndDialog(IDOK);
     });
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 
 #include "controls/ColumnListCtrl.h"
 #include "controls/OwnerDrawMenu.h"
@@ -190,6 +192,22 @@ TEST_F(PlayerView, LookOnPopupAnswersItsOwnerOnce)
     const QWidget* allow = plat::FindControl(popup, CLookOnRequestDlg::kAllowId);
     ASSERT_NE(allow, nullptr);
     EXPECT_EQ(allow->geometry(), QRect(33 * 160 / 115, 28 * 80 / 41, 22 * 160 / 115, 8 * 80 / 41));
+    // The requester's name, and two answers that look like links: black, underlined, the hand
+    // cursor; the name has no cursor of its own.
+    const auto* name =
+        qobject_cast<const QLabel*>(plat::FindControl(popup, CLookOnRequestDlg::kNameId));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "w");
+    EXPECT_FALSE(name->testAttribute(Qt::WA_SetCursor));
+    for (const int id : {CLookOnRequestDlg::kAllowId, CLookOnRequestDlg::kRefuseId}) {
+        const QWidget* link = plat::FindControl(popup, id);
+        ASSERT_NE(link, nullptr);
+        EXPECT_TRUE(link->font().underline());
+        EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(Qt::black));
+        // The label holds its text's height.
+        EXPECT_GE(link->height(), QFontMetrics(link->font()).height());
+    }
     const std::string out = RUVO_TEST_OUTPUT;
     // Risen all the way, for the picture.
     popup->setGeometry(popup->Left(), 0, 160, 80);

@@ -56,6 +56,18 @@ TEST(MsgBoxLayout, ATallerTextGrowsTheBoxOnlyWithoutExtraSizes)
     EXPECT_EQ(fw::MeasureExtraHeight(room + 14, 0, 20), 0);
 }
 
+TEST(MsgBoxLayout, AWiderTextGrowsTheBoxAsFarAsTheScreenAllows)
+{
+    const int room = fw::BaseMsgBoxLayout().text.Width();
+    EXPECT_EQ(fw::MeasureExtraWidth(room, 0, 0, 1000), 0);
+    EXPECT_EQ(fw::MeasureExtraWidth(room + 215, 0, 0, 1000), 215);
+    EXPECT_EQ(fw::MeasureExtraWidth(room + 215, 0, 0, 100), 100);
+    EXPECT_EQ(fw::MeasureExtraWidth(room + 215, 0, 0, -5), 0);
+    // Sizes the caller gives win, as for the height.
+    EXPECT_EQ(fw::MeasureExtraWidth(room + 215, 16, 0, 1000), 0);
+    EXPECT_EQ(fw::MeasureExtraWidth(room + 215, 0, 20, 1000), 20);
+}
+
 TEST(MsgBoxLayout, GrowingMovesTheButtonsAndTheCountdown)
 {
     const fw::MsgBoxLayout base = fw::BaseMsgBoxLayout();

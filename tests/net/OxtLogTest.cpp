@@ -1,5 +1,7 @@
 #include "net/OxtLog.h"
 
+#include <cstdio>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,6 +119,13 @@ TEST_F(OxtLogTest, ALongMessageIsCutToTheLineBuffer)
 
 TEST_F(OxtLogTest, LinesFromManyThreadsNeverInterleave)
 {
+    // A second of its own for every line, so that none is held back as a repeat.
+    net::SetLogClock([this] {
+        ++m_now.tm_sec;
+        const std::time_t t = ::timegm(&m_now);
+        ::gmtime_r(&t, &m_now);
+        return m_now;
+    });
     OxtLogInit("Game", 0);
     constexpr int kThreads = 4;
     constexpr int kLines = 200;
@@ -141,4 +150,66 @@ TEST_F(OxtLogTest, LinesFromManyThreadsNeverInterleave)
         at = end + 2;
     }
     EXPECT_EQ(lines, static_cast<std::size_t>(kThreads * kLines));
+}
+
+TEST_F(OxtLogTest, ARepeatingLineIsCountedAfterAFewASecond)
+{
+    OxtLogInit("Game", 0);
+    for (int i = 0; i < 1000; ++i)
+        OxtLogWrite("notification %d dropped", i); // one format: lines alike
+    for (int i = 0; i < 7; ++i)
+        OxtLogWriteLine("same text");
+    OxtLogWriteLine("another");
+    m_now.tm_sec += 1;
+    OxtLogWriteLine("next second");
+    OxtLogWrite("notification %d dropped", 5000);
+    OxtLogClose();
+    const std::string a = "2024/03/05  07:08:09  ", b = "2024/03/05  07:08:10  ";
+    std::string expected;
+    for (int i = 0; i < 5; ++i)
+        expected += a + "notification " + std::to_string(i) + " dropped\r\n";
+    for (int i = 0; i < 5; ++i)
+        expected += a + "same text\r\n";
+    expected += a + "another\r\n";
+    expected += a + "... 995 more like this: notification 999 dropped\r\n";
+    expected += a + "... 2 more like this: same text\r\n";
+    expected += b + "next second\r\n" + b + "notification 5000 dropped\r\n";
+    EXPECT_EQ(m_dir.Read("Game20240305.log"), expected);
+}
+
+TEST_F(OxtLogTest, AHeldCountIsWrittenAtClose)
+{
+    OxtLogInit("Game", 0);
+    for (int i = 0; i < 6; ++i)
+        OxtLogWriteLine("x");
+    OxtLogClose();
+    const std::string log = m_dir.Read("Game20240305.log");
+    EXPECT_NE(log.find("2024/03/05  07:08:09  ... 1 more like this: x\r\n"), std::string::npos)
+        << log;
+}
+
+TEST_F(OxtLogTest, ADaysFileStopsAtItsCapAndTheNextDayStartsAgain)
+{
+    constexpr std::uintmax_t kCap = 1000;
+    net::SetLogDayCap(kCap);
+    // An earlier run's lines of the same day count towards the cap.
+    m_dir.Write("Game20240305.log", std::string(400, 'e'));
+    OxtLogInit("Game", 0);
+    for (int i = 0; i < 100; ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%03d %s", i, std::string(40, 'z').c_str());
+        OxtLogWriteLine(line);
+    }
+    m_now = At(2024, 3, 6, 0, 0, 0);
+    OxtLogWriteLine("new day");
+    net::SetLogDayCap(0);
+
+    const std::string full = m_dir.Read("Game20240305.log");
+    EXPECT_LE(full.size(), kCap + 100);
+    EXPECT_NE(full.find("the day's log is full; later lines of the day are dropped\r\n"),
+              std::string::npos);
+    // 400 bytes before, 22 + 44 + 2 a line: 8 lines fit, the ninth would pass the cap.
+    EXPECT_NE(full.find("  007 z"), std::string::npos);
+    EXPECT_EQ(full.find("  008 z"), std::string::npos);
+    EXPECT_EQ(m_dir.Read("Game20240306.log"), "2024/03/06  00:00:00  new day\r\n");
 }

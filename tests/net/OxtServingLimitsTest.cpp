@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "net/OxtSocket.h"
+#include "tests/HangGuard.h"
 #include "tests/net/OxtTestPeer.h"
 
 using oxttest::BodyOf;
@@ -56,6 +57,7 @@ protected:
 // next in, and none is lost or reordered.
 TEST_F(ServingLimits, DeliveryWaitsWhileTheOwnerHasTheLimit)
 {
+    test_guard::HangGuard guard;
     Attach(2, 0);
     constexpr int kCount = 12;
     OxtDeliveryInfo noReply;
@@ -121,6 +123,7 @@ TEST_F(ServingLimits, QueuedSendsReachAPeerThatReadsInOrder)
 // and the peer that overflows it is dropped with one report.
 TEST_F(ServingLimits, APeerThatNeverReadsIsDroppedWithoutBlockingTheSender)
 {
+    test_guard::HangGuard guard; // without the bound a send would wait for the peer for ever
     const int small = 4096;
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);

@@ -16,6 +16,7 @@
 #include "net/OxtChunks.h"
 #include "net/OxtCodec.h"
 #include "net/OxtPeer.h"
+#include "platform/core/Hold.h"
 #include "tests/net/OxtTestPeer.h"
 
 using oxttest::BodyOf;
@@ -30,8 +31,8 @@ namespace
 class FeedSocket : public COxtSocket
 {
 public:
-    FeedSocket()
-        : COxtSocket(kKey, 128, OXT_FLAG_AES, 0, true, 4000)
+    explicit FeedSocket(std::uint32_t encryptFlags = OXT_FLAG_AES)
+        : COxtSocket(kKey, 128, encryptFlags, 0, true, 4000)
     {
         plat::EnsureMessageQueue();
         OpenForFeed(0, GetCurrentThreadId());
@@ -54,17 +55,10 @@ public:
     }
 };
 
-// The frames of one message as the sending side makes them.
-std::vector<std::vector<std::uint8_t>> Frames(std::uint32_t type, std::int32_t id,
-                                              std::uint32_t number,
-                                              const std::vector<std::uint8_t>& body)
+// The frames of an encoded message, cut at 4000 bytes.
+std::vector<std::vector<std::uint8_t>> FramesOf(std::uint32_t type, std::int32_t id,
+                                                const CByteBuffer& encoded)
 {
-    OxtMessageHead head;
-    head.SetNumber(number);
-    CByteBuffer encoded;
-    net::WritePlainMessage(head, body, encoded);
-    COxtCodec codec(kKey, 128, OXT_FLAG_AES, 0);
-    EXPECT_TRUE(codec.Process(encoded, OXT_ENCODE));
     CByteBuffer chunks;
     const int count = OxtSplitChunks(encoded.Bytes(), chunks, 4000);
     std::vector<std::vector<std::uint8_t>> frames;
@@ -82,6 +76,40 @@ std::vector<std::vector<std::uint8_t>> Frames(std::uint32_t type, std::int32_t i
         at += 4 + n;
     }
     return frames;
+}
+
+// The frames of one message as the sending side makes them.
+std::vector<std::vector<std::uint8_t>> Frames(std::uint32_t type, std::int32_t id,
+                                              std::uint32_t number,
+                                              const std::vector<std::uint8_t>& body)
+{
+    OxtMessageHead head;
+    head.SetNumber(number);
+    CByteBuffer encoded;
+    net::WritePlainMessage(head, body, encoded);
+    COxtCodec codec(kKey, 128, OXT_FLAG_AES, 0);
+    EXPECT_TRUE(codec.Process(encoded, OXT_ENCODE));
+    return FramesOf(type, id, encoded);
+}
+
+// A message with both layers off, laid out by hand: cipher header {0, 48 + b, 0, 0} and its
+// length word, compression header {0, 28 + b, 0, 0} and its length word, the 24-byte head with
+// the number in word 1, the body length and the body.
+std::vector<std::vector<std::uint8_t>> UnencipheredFrames(std::uint32_t type, std::int32_t id,
+                                                          std::uint32_t number,
+                                                          const std::vector<std::uint8_t>& body)
+{
+    const auto b = static_cast<std::uint32_t>(body.size());
+    const std::uint32_t words[] = {0,      48 + b, 0,      0, 48 + b, 0, 28 + b, 0, 0,
+                                   28 + b, 0,      number, 0, 0,      0, 0,      b};
+    CByteBuffer encoded;
+    for (const std::uint32_t w : words) {
+        std::uint8_t le[4];
+        plat::PutU32LE(le, w);
+        encoded.Append(le);
+    }
+    encoded.Append(body);
+    return FramesOf(type, id, encoded);
 }
 
 std::vector<std::uint8_t> Join(const std::vector<std::vector<std::uint8_t>>& frames)
@@ -266,6 +294,31 @@ TEST(COxtSocketFeed, RepliesFollowTheExpectation)
     EXPECT_EQ(socket.Expected(), 0);
 }
 
+TEST(COxtSocketFeed, AnEncipheringConnectionTakesNothingWithTheCipherLayerOff)
+{
+    const std::vector<std::uint8_t> body = {1, 2, 3};
+    FeedSocket socket;
+    EXPECT_TRUE(socket.Feed(Join(UnencipheredFrames(OXT_TYPE_MESSAGE, 1, 300, body))));
+    EXPECT_TRUE(socket.Feed(Join(Frames(OXT_TYPE_MESSAGE, 2, 301, body))));
+    const auto n = NextNotify();
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->message.head.Number(), 301u) << "the unenciphered message was dropped";
+
+    // Nor is such a reply taken: the request keeps waiting for the real one.
+    socket.Expect(3);
+    EXPECT_TRUE(socket.Feed(Join(UnencipheredFrames(OXT_TYPE_REPLY, 3, 10, body))));
+    EXPECT_FALSE(socket.HasReply(3));
+    EXPECT_EQ(socket.Expected(), 3);
+
+    // A connection that does not encipher takes the same bytes.
+    FeedSocket plain(0);
+    EXPECT_TRUE(plain.Feed(Join(UnencipheredFrames(OXT_TYPE_MESSAGE, 1, 300, body))));
+    const auto p = NextNotify();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->message.head.Number(), 300u);
+    EXPECT_EQ(BodyOf(p->message), body);
+}
+
 // ---- On loopback ----
 
 TEST(COxtSocket, SendsTheGreetingAndTakesNewIds)
@@ -305,17 +358,19 @@ TEST(COxtSocket, RefusedAndTimedOutConnectsFail)
 
     // A listener whose queue is full lets a connect hang: the time-out must end it.
     oxttest::Listener full(0);
-    std::vector<int> fillers;
-    for (int i = 0; i < 16; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<std::uint16_t>(full.Port()));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        fillers.push_back(fd);
-    }
+    const std::vector<int> fillers = oxttest::FillBacklog(full.Port());
+    // The pending connect is a held wait on the socket, so on the user-interface thread the wait
+    // window answers meanwhile.
+    int heldOnSocket = 0;
+    plat::SetHoldWaiter([&](std::span<plat::Event* const> events,
+                            std::span<const plat::WaitDescriptor> descriptors, DWORD ms) {
+        if (plat::IsHeld() && descriptors.size() == 1 && descriptors[0].events == POLLOUT)
+            ++heldOnSocket;
+        return plat::WaitForAny(events, descriptors, ms);
+    });
     EXPECT_FALSE(socket->Connect("127.0.0.1", full.Port(), 1, 0, 0, OXT_MODE_HELLO, {}, 0));
+    plat::SetHoldWaiter({});
+    EXPECT_EQ(heldOnSocket, 1);
     for (int fd : fillers)
         ::close(fd);
 }

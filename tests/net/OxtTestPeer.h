@@ -96,6 +96,23 @@ private:
     int m_port = 0;
 };
 
+// Connections that fill a listener's queue, so that the next connect to it stays pending; the
+// caller closes them.
+inline std::vector<int> FillBacklog(int port, int count = 16)
+{
+    std::vector<int> fillers;
+    for (int i = 0; i < count; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<std::uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        fillers.push_back(fd);
+    }
+    return fillers;
+}
+
 // The next WM_OXT_NOTIFY on the calling thread's queue within ms, as (info, message).
 struct Notify {
     OxtDeliveryInfo info;

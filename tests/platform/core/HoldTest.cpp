@@ -8,6 +8,7 @@
 #include <poll.h>
 
 #include "platform/core/MessageQueue.h"
+#include "platform/core/QueueCore.h"
 #include "platform/core/Tick.h"
 #include "platform/core/Timer.h"
 #include "tests/platform/core/MessageTestUtil.h"
@@ -16,6 +17,7 @@ namespace
 {
 
 using msgtest::Recorder;
+using Descriptors = std::span<const plat::WaitDescriptor>;
 
 TEST(Hold, MessagesArrivingDuringAHeldWaitRunAfterItInOrder)
 {
@@ -27,7 +29,7 @@ TEST(Hold, MessagesArrivingDuringAHeldWaitRunAfterItInOrder)
     // The outside loop keeps pumping during the wait (as the user-interface loop repaints):
     // the hold must keep our messages out of it.
     int pumps = 0;
-    plat::SetHoldWaiter([&](std::span<plat::Event* const> events, DWORD ms) {
+    plat::SetHoldWaiter([&](std::span<plat::Event* const> events, Descriptors, DWORD ms) {
         EXPECT_TRUE(plat::IsHeld());
         const int which = plat::WaitForAny(events, ms);
         plat::ProcessReadyMessages(nullptr); // the posts are queued by now
@@ -90,7 +92,7 @@ TEST(Hold, OnlyWindowsThatRunDuringHoldsGetWorkWhileHeld)
 
     plat::Event reply(plat::EventReset::Manual);
     std::atomic<bool> stray{false};
-    plat::SetHoldWaiter([&](std::span<plat::Event* const> events, DWORD) {
+    plat::SetHoldWaiter([&](std::span<plat::Event* const> events, Descriptors, DWORD) {
         std::thread hall([&] {
             for (WPARAM i = 1; i <= 20; ++i) {
                 PostMessage(waitHandle.Get(), WM_USER, i, 0);
@@ -123,6 +125,65 @@ TEST(Hold, OnlyWindowsThatRunDuringHoldsGetWorkWhileHeld)
     plat::ProcessReadyMessages(nullptr);
     EXPECT_EQ(frame.Count(), 21u) << "after the hold: its 20 posts and its timer";
     plat::SetTickSource({});
+}
+
+// A flood of posts to an ordinary window during a hold never wakes the held loop: the one post to
+// the window that runs during holds wakes it once, and what the held loop takes costs the same
+// behind a long queue as behind none.
+TEST(Hold, AFloodToAnOrdinaryWindowDoesNotWakeTheHeldLoop)
+{
+    plat::EnsureMessageQueue();
+    Recorder waitWindow, frame;
+    plat::ReceiverHandle waitHandle(&waitWindow), frameHandle(&frame);
+    ASSERT_TRUE(plat::SetRunsDuringHolds(waitHandle.Get(), true));
+    constexpr int kFlood = 20000;
+
+    int wakes = 0;
+    std::size_t seenByWait = 0;
+    plat::SetHoldWaiter([&](std::span<plat::Event* const> events, Descriptors, DWORD) {
+        plat::ProcessReadyMessages(nullptr); // no wake of before the hold is counted
+        std::thread comm([&] {
+            for (int i = 0; i < kFlood; ++i)
+                PostMessage(frameHandle.Get(), WM_USER, static_cast<WPARAM>(i), 0);
+            PostMessage(waitHandle.Get(), WM_USER, 0, 0);
+        });
+        while (waitWindow.Count() == 0) {
+            pollfd p{plat::QueueWakeFd(), POLLIN, 0};
+            if (poll(&p, 1, 10000) != 1)
+                break; // the post to the wait window never woke it: the count below fails
+            ++wakes;
+            plat::ProcessReadyMessages(nullptr);
+        }
+        comm.join();
+        seenByWait = waitWindow.Count();
+        return plat::WaitForAny(events, 0);
+    });
+    plat::Event never(plat::EventReset::Manual);
+    plat::Event* events[] = {&never};
+    plat::WaitWithHold(events, 1);
+    plat::SetHoldWaiter({});
+    EXPECT_EQ(seenByWait, 1u);
+    EXPECT_EQ(wakes, 1) << "only the wait window's post woke the held loop";
+    EXPECT_EQ(frame.Count(), 0u);
+
+    // The queue is bounded per window and message: what passes the bound fails and is not kept.
+    plat::ProcessReadyMessages(nullptr);
+    EXPECT_EQ(frame.Count(), plat::core::kMaxPostedPerLane);
+    EXPECT_EQ(frame.WParams().back(), plat::core::kMaxPostedPerLane - 1) << "the first, in order";
+}
+
+TEST(Hold, APostPastTheBoundFailsAndOtherMessagesStillGetThrough)
+{
+    Recorder frame;
+    plat::ReceiverHandle handle(&frame);
+    for (std::size_t i = 0; i < plat::core::kMaxPostedPerLane; ++i)
+        ASSERT_TRUE(PostMessage(handle.Get(), WM_USER, 0, 0));
+    EXPECT_FALSE(PostMessage(handle.Get(), WM_USER, 0, 0));
+    EXPECT_TRUE(PostMessage(handle.Get(), WM_CLOSE, 0, 0)) << "another message has its own bound";
+    plat::ProcessReadyMessages(nullptr);
+    EXPECT_EQ(frame.Count(), plat::core::kMaxPostedPerLane + 1);
+    EXPECT_TRUE(PostMessage(handle.Get(), WM_USER, 0, 0)) << "room again once taken";
+    plat::ProcessReadyMessages(nullptr);
 }
 
 TEST(Hold, TheMainWindowsEndAsksTheLoopToQuit)

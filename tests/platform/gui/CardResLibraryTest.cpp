@@ -1,12 +1,23 @@
 #include "platform/gui/CardResLibrary.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <string>
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QPainter>
 
 #include "GuiTestApp.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Dc.h"
+#include "tests/platform/core/TempDir.h"
 
 TEST(CardResLibrary, GivesEveryPictureTheCardAreaLoadsAtItsSize)
 {
@@ -53,6 +64,89 @@ TEST(CardResLibrary, MissingOrForeignLibraryDoesNotLoad)
     EXPECT_FALSE(lib.Load("/nonexistent/dudiveriv.dll"));
     EXPECT_FALSE(lib.Load("libc.so.6")) << "a library without the lookup function";
     EXPECT_TRUE(lib.LoadBitmap(28600).IsNull());
+}
+
+namespace
+{
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+} // namespace
+
+// What lies at the library's place in the hall's folder comes from outside: anything that is not
+// a whole shared object of this machine leaves the pictures empty, never a crash.
+TEST(CardResLibrary, LoadsOnlyAWholeSharedObjectFromARegularFile)
+{
+    TempDir dir;
+    const std::string good = ReadAll(RUVO_CARDRES_FILE);
+    ASSERT_GT(good.size(), 4096u);
+    std::string notElf(8192, 'x');
+    std::string foreignMachine = good;
+    foreignMachine[18] = static_cast<char>(foreignMachine[18] ^ 0x7F); // e_machine
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"good", good, true},
+        {"cut short", good.substr(0, good.size() / 2), false},
+        {"only the header", good.substr(0, 64), false},
+        {"empty", "", false},
+        {"not an ELF file", notElf, false},
+        {"another machine's", foreignMachine, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write("dudiveriv.dll", c.bytes);
+        plat::CardResLibrary lib;
+        EXPECT_EQ(lib.Load(dir.File("dudiveriv.dll")), c.loads);
+        EXPECT_EQ(lib.LoadBitmap(28600).IsNull(), !c.loads);
+    }
+
+    plat::CardResLibrary lib;
+    std::filesystem::create_directory(dir.File("folder.dll"));
+    EXPECT_FALSE(lib.Load(dir.File("folder.dll")));
+    // Far larger than any picture library; sparse, so it costs no disk.
+    dir.Write("huge.dll", good);
+    std::filesystem::resize_file(dir.File("huge.dll"), std::uintmax_t{1} << 30);
+    EXPECT_FALSE(lib.Load(dir.File("huge.dll")));
+}
+
+TEST(CardResLibrary, AFifoInItsPlaceDoesNotHoldTheCaller)
+{
+    TempDir dir;
+    const std::string fifo = dir.File("dudiveriv.dll");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto loading = std::async(std::launch::async, [&] {
+        plat::CardResLibrary lib;
+        return lib.Load(fifo);
+    });
+    if (loading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // A writer that comes and goes lets a blocked open return and its reads end.
+        ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        loading.wait();
+        FAIL() << "open waited for a writer";
+    }
+    EXPECT_FALSE(loading.get());
+}
+
+// The pictures come from a copy taken at load: the file cut short afterwards (as an update in
+// progress would) cannot fault a page the loader mapped.
+TEST(CardResLibrary, AFileChangedAfterLoadingLeavesThePicturesWhole)
+{
+    plat_test::GuiApp();
+    TempDir dir;
+    dir.Write("dudiveriv.dll", ReadAll(RUVO_CARDRES_FILE));
+    plat::CardResLibrary lib;
+    ASSERT_TRUE(lib.Load(dir.File("dudiveriv.dll")));
+    std::filesystem::resize_file(dir.File("dudiveriv.dll"), 0);
+    for (int index = 0; index < 54; ++index)
+        EXPECT_FALSE(lib.LoadBitmap(28600 + index).IsNull()) << index;
 }
 
 namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -17,7 +18,9 @@
 #include "platform/core/MessageQueue.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/ModalLoop.h"
 #include "platform/gui/UiPump.h"
+#include "tests/HangGuard.h"
 
 namespace
 {
@@ -120,6 +123,32 @@ TEST_F(DialogTest, EnterAndEscapeBecomeOkAndCancel)
     }
 }
 
+TEST_F(DialogTest, KeysFromTheDisplayAndEnterOnACheckBoxAnswerTheDialog)
+{
+    // From the display a key reaches the dialog's window object first, then the focused control
+    // as the same event; Enter on a check box is OK and leaves the box as it was.
+    const struct {
+        Qt::Key key;
+        INT_PTR expected;
+    } cases[] = {{Qt::Key_Return, IDOK}, {Qt::Key_Escape, IDCANCEL}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EditDialog dialog;
+        auto* check = new QCheckBox(QStringLiteral("box"), &dialog);
+        check->move(0, 20);
+        QTimer::singleShot(0, [&] {
+            check->setFocus();
+            QTest::keyClick(dialog.windowHandle(), c.key);
+        });
+        QTimer guard; // a key that never arrives fails the case instead of hanging it
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] { dialog.EndDialog(-7); });
+        guard.start(5000);
+        EXPECT_EQ(c.expected, dialog.DoModal(nullptr));
+        EXPECT_FALSE(check->isChecked());
+    }
+}
+
 TEST_F(DialogTest, ADialogThatIgnoresEscapeStaysUp)
 {
     EditDialog dialog;
@@ -173,6 +202,7 @@ TEST_F(DialogTest, AQuitDuringAModalBoxEndsTheBoxThenTheLoop)
             return true;
         }
     } w;
+    test_guard::HangGuard guard; // a quit that never ends the loops would keep Run waiting
     PostMessage(w.Handle(), kOpen, 0, 0);
     EXPECT_EQ(9, m_pump->Run());
     EXPECT_EQ((std::vector<std::string>{"box " + std::to_string(IDNO)}), w.log);
@@ -189,8 +219,19 @@ TEST_F(DialogTest, AQuitDuringAModalBoxEndsTheBoxThenTheLoop)
     EXPECT_EQ(IDYES, MessageBox(0, "再来一局？", "ruvo", MB_YESNO)) << "the box waits";
 }
 
+TEST_F(DialogTest, AModalLoopEndedBeforeItRunsReturnsAtOnce)
+{
+    test_guard::HangGuard guard;
+    plat::ModalLoop loop;
+    loop.End(7);
+    EXPECT_FALSE(loop.IsRunning());
+    EXPECT_EQ(7, loop.Run());
+    EXPECT_EQ(7, loop.Run()) << "it runs once";
+}
+
 TEST_F(DialogTest, AQuitReadInADialogBeforeTheOuterLoopRunsIsKept)
 {
+    test_guard::HangGuard guard;
     plat::Dialog dialog;
     QTimer::singleShot(0, [] { PostQuitMessage(4); });
     EXPECT_EQ(-1, dialog.DoModal(nullptr));

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "platform/core/MessageQueue.h"
 #include "platform/gui/UiPump.h"
 #include "platform/gui/Wnd.h"
+#include "tests/HangGuard.h"
 
 namespace
 {
@@ -29,6 +31,7 @@ public:
     int statuses = 0, sent = 0, ticks = 0, heldPaints = 0, sizes = 0;
     bool sizedWhileHeld = false;
     plat::Event* done = nullptr;
+    plat::Event* drawnWhileHeld = nullptr; // set when it is drawn during a hold
 
     COLORREF Pixel() const { return plat::FromQRgb(BackBuffer().pixel(2, 2)); }
 
@@ -50,7 +53,12 @@ public:
     }
 
 protected:
-    void OnDraw(plat::Dc& dc, const RECT& dirty) override { dc.FillSolidRect(dirty, colour); }
+    void OnDraw(plat::Dc& dc, const RECT& dirty) override
+    {
+        dc.FillSolidRect(dirty, colour);
+        if (drawnWhileHeld && plat::IsHeld())
+            drawnWhileHeld->Set();
+    }
     void OnTimer(UINT_PTR) override
     {
         ++ticks;
@@ -152,4 +160,67 @@ TEST_F(HeldWindowTest, AResizeDuringAPauseIsTakenAfterIt)
     ASSERT_TRUE(SpinUntil([&] { return w->sizes > before; }));
     EXPECT_FALSE(w->sizedWhileHeld);
     EXPECT_EQ(60, w->BackBuffer().width());
+}
+
+// An auto-reset event set while the held wait's time-out falls due, so that both wake the held
+// loop in one pass: the wait either reports the event or leaves its signal for the next wait.
+TEST_F(HeldWindowTest, AnAutoEventSetAsTheHeldWaitTimesOutIsNeverLost)
+{
+    int lost = 0;
+    for (int i = 0; i < 150; ++i) {
+        plat::Event event(plat::EventReset::Auto);
+        // Runs first inside the held loop and returns once the time-out is due.
+        QTimer::singleShot(0, [&] {
+            const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(3);
+            while (std::chrono::steady_clock::now() < due) {
+            }
+            event.Set();
+        });
+        plat::Event* events[] = {&event};
+        const int r = plat::WaitWithHold(events, 1);
+        lost += r != 0 && !event.TryAcquire() ? 1 : 0;
+    }
+    EXPECT_EQ(0, lost) << "signals lost of 150";
+}
+
+// Marked before a post to the wait window, the frame is drawn only after the hold; the wait
+// window is drawn during it. A window whose exemption was switched off again waits like the
+// frame: its post, queued before the wait window's, stays until the hold ends.
+TEST_F(HeldWindowTest, DuringAHoldOnlyWindowsThatRunDuringHoldsAreServedAndDrawn)
+{
+    ColourWnd wait, frame, former;
+    for (ColourWnd* w : {&wait, &frame, &former}) {
+        w->resize(10, 10);
+        w->show();
+    }
+    ASSERT_TRUE(SpinUntil([&] {
+        return !wait.BackBuffer().isNull() && !frame.BackBuffer().isNull() &&
+               !former.BackBuffer().isNull();
+    }));
+    wait.SetRunsDuringHolds(true);
+    former.SetRunsDuringHolds(true);
+    former.SetRunsDuringHolds(false);
+    EXPECT_FALSE(former.RunsDuringHolds());
+
+    test_guard::HangGuard guard;
+    plat::Event drawn(plat::EventReset::Manual);
+    wait.drawnWhileHeld = &drawn;
+    // Runs inside the held loop: Qt's own work goes on during holds.
+    QTimer::singleShot(0, [&] {
+        frame.colour = RGB(0, 0, 200);
+        frame.Invalidate();
+        former.colour = RGB(0, 200, 0);
+        former.Invalidate();
+        PostMessage(former.Handle(), kStatus, 0, 0);
+        PostMessage(wait.Handle(), kStatus, 0, 0);
+    });
+    plat::Event* events[] = {&drawn};
+    ASSERT_EQ(0, plat::WaitWithHold(events, INFINITE));
+    EXPECT_EQ(RGB(10, 0, 0), wait.Pixel());
+    EXPECT_EQ(RGB(0, 0, 0), frame.Pixel()) << "the frame keeps its picture during the hold";
+    EXPECT_EQ(RGB(0, 0, 0), former.Pixel());
+    EXPECT_EQ(0, former.statuses) << "its exemption is off";
+
+    ASSERT_TRUE(SpinUntil([&] { return frame.Pixel() == RGB(0, 0, 200) && former.statuses == 1; }))
+        << "the rest is drawn and served after the hold";
 }

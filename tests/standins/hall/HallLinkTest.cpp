@@ -11,9 +11,13 @@
 
 #include "framework/HallCommandLine.h"
 #include "framework/RoomState.h"
+#include "platform/core/ByteIo.h"
 #include "platform/core/MessageIds.h"
 #include "platform/core/MessageQueue.h"
+#include "platform/core/Text.h"
+#include "standins/common/UserProfiles.h"
 #include "standins/hall/StandinHall.h"
+#include "tests/platform/core/TempDir.h"
 #include "tests/standins/hall/LogLines.h"
 
 namespace
@@ -135,6 +139,48 @@ TEST(HallRoomData, SeatsThePeopleTheHallKnowsAndComputersElsewhere)
         ASSERT_EQ(state.TakeRoomData(standin::RoomDataFor(o)), fw::RoomState::TakeResult::Accepted);
         for (int chair = 0; chair < 4; ++chair)
             EXPECT_EQ(state.GetChairUserId(chair), c.seated[static_cast<std::size_t>(chair)]);
+    }
+}
+
+// The records follow the server's settled deals: a person's figures by every deal he played, a
+// computer player's by those at the hall's table only; a line that does not read is passed over.
+TEST(HallRoomData, FiguresFollowTheDealsTheServerSettled)
+{
+    TempDir dir;
+    dir.Write("deals.log",
+              "table=0 deal=1 flags=0x1 collector=-1 users=1001,-2,-3,-4 points=-100,0,0,100 "
+              "scores=-300,100,100,100 silver=-300,100,100,100\n"
+              "table=3 deal=1 flags=0x1 collector=-1 users=1001,-2,-3,-4 points=0,0,0,0 "
+              "scores=50,-50,0,0 silver=20,-20,0,0\n"
+              "table=0 deal=2 users=1001,-2\n"
+              "table=0 deal=2 flags=0x1 collector=-1 users=1002,-2,-3,1001 points=0,0,0,0 "
+              "scores=-10,20,0,-10 silver=-5000,5000,0,-5000\n");
+    struct Case {
+        int user, table;
+        std::int32_t points, silver;
+        const char* title; // UTF-8
+    };
+    const Case cases[] = {
+        {1001, 0, 100 - 300 + 50 - 10, 10000 - 300 + 20 - 5000, "新丁"},
+        {-2, 0, 100 + 100 + 20, 10000 + 100 + 5000, "高手"},
+        {-2, 3, 100 - 50, 10000 - 20, "学徒"},
+        {1003, 0, 100, 10000, "好手"},
+    };
+    const auto at = [](const std::vector<std::uint8_t>& r, std::size_t offset) {
+        return static_cast<std::int32_t>(plat::GetU32LE(r.data() + offset));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.user) + " at table " + std::to_string(c.table));
+        const auto r = standin::PlayerRecordFor(c.user, c.table, -1, 0, dir.File("deals.log"));
+        EXPECT_EQ(at(r, 104), c.points);
+        EXPECT_EQ(at(r, 80), c.silver);
+        EXPECT_EQ(plat::GbkToUtf8(reinterpret_cast<const char*>(r.data() + 88)), c.title);
+    }
+    // Without a log, or with one that is not there, the figures the users start with.
+    for (const std::string& log : {std::string(), dir.File("missing.log")}) {
+        const auto r = standin::PlayerRecordFor(1001, 0, -1, 0, log);
+        EXPECT_EQ(at(r, 104), standin::kStartPoints);
+        EXPECT_EQ(at(r, 80), standin::kStartSilver);
     }
 }
 

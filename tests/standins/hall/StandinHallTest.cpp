@@ -173,6 +173,18 @@ TEST(StandinHall, RefusesToRunWithoutAClient)
     EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
+TEST(StandinHall, HelpPrintsTheUsageAndStartsNothing)
+{
+    TempDir dir;
+    const HallRun run = RunHall(dir, WithClient(dir, {"--help"}));
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    EXPECT_EQ(run.output.rfind("usage: standin-hall --client PATH", 0), 0u) << run.output;
+    EXPECT_NE(run.output.find("--player CHAIR:USER"), std::string::npos);
+    EXPECT_EQ(run.output.find("started pid="), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("system/hmlq.ini")));
+}
+
 TEST(StandinHall, RefusesBadArgumentsBeforeWritingAnything)
 {
     struct Case {

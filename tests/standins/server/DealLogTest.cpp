@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "rules/DealRecords.h"
-#include "standins/server/GameMessages.h"
+#include "standins/server/GameTableBodies.h"
 #include "tests/platform/core/TempDir.h"
 #include "tests/standins/server/GameBodies.h"
 #include "tests/standins/server/GameTableFixture.h"

@@ -15,6 +15,7 @@
 #include "net/OxtCodec.h"
 #include "standins/server/ServerRecords.h"
 #include "standins/server/StandinServer.h"
+#include "tests/HangGuard.h"
 #include "tests/net/OxtTestPeer.h"
 
 namespace
@@ -165,6 +166,8 @@ constexpr std::size_t kFloodUnderWay = 4 << 20;
 
 TEST(StandinServerFlood, AFloodingPeerDoesNotHoldUpAnotherClient)
 {
+    // Without the server's bounds the waits below run into their ceilings: fail in seconds.
+    test_guard::HangGuard guard(std::chrono::seconds(20));
     for (const bool readsReplies : {true, false}) {
         SCOPED_TRACE(readsReplies ? "flooder reads its replies" : "flooder never reads");
         srv::StandinServer server({}, TestKey());

@@ -147,6 +147,37 @@ TEST_F(GameServerTest, ChatEchoRulesAndTheSendersPlace)
     EXPECT_EQ(lines[0].body.back(), 0);
 }
 
+TEST_F(GameServerTest, ChatBeyondTheUsersAllowanceIsDropped)
+{
+    SeatTwo();
+    const auto chat = Body(128).T(48, "hi").b;
+    const auto relayed = [&](srv::ClientId from) {
+        Tell(from, srv::kChatNoEcho, chat);
+        return !outbox.Notices(srv::kChat).empty();
+    };
+    // Three at once, then one every two seconds; each user has his own.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(relayed(1)) << i;
+    EXPECT_FALSE(relayed(1));
+    EXPECT_TRUE(relayed(2));
+    now += 1999;
+    EXPECT_FALSE(relayed(1));
+    now += 1;
+    EXPECT_TRUE(relayed(1));
+    EXPECT_FALSE(relayed(1));
+    // A long silence gives back no more than the three.
+    now += 60000;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(relayed(1)) << i;
+    EXPECT_FALSE(relayed(1));
+    // A thousand lines in the next second: one goes out.
+    now += 2000;
+    int out = 0;
+    for (int i = 0; i < 1000; ++i, now += 1)
+        out += relayed(1);
+    EXPECT_EQ(out, 1);
+}
+
 TEST_F(GameServerTest, LeaveOnlyForOneself)
 {
     SeatTwo();

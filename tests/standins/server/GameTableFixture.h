@@ -21,6 +21,24 @@ namespace srvtest
 
 constexpr std::uint32_t kTurnOutMs = 22001; // turn time 20 s and the table's 2 s of grace
 
+// A fixed deal: chair 0 leads the two of clubs, chair 1 takes it with the ace and then throws
+// the king and queen of diamonds, which chair 2 beats with the ace.
+inline constexpr int kThrowDeal[4][13] = {{13, 14, 15, 16, 0, 1, 2, 26, 27, 28, 39, 40, 41},
+                                          {25, 11, 10, 17, 3, 4, 29, 30, 31, 42, 43, 44, 45},
+                                          {12, 18, 19, 20, 5, 6, 32, 33, 34, 46, 47, 48, 49},
+                                          {21, 22, 23, 24, 7, 8, 9, 35, 36, 37, 38, 50, 51}};
+
+// The rules' test deal file (test.ini in the program's folder) that deals these hands: round by
+// round, to chairs 0, 3, 2, 1.
+inline std::string DealIni(const int (&hands)[4][13])
+{
+    std::string total;
+    for (int round = 0; round < 13; ++round)
+        for (const int chair : {0, 3, 2, 1})
+            total += std::to_string(hands[chair][round]) + "|";
+    return "[Card]\nMade=1\nTotal=" + total + "\n";
+}
+
 // The stand-in server without sockets, every table a GameTable whose computers act at once; the
 // clock is the test's.
 class GameTableTest : public testing::Test

@@ -111,7 +111,7 @@ TEST_P(WholeDeal, OneHumanThreeComputersAndALookerOn)
     EXPECT_EQ(sum, 0);
     EXPECT_EQ(log.result.resultFlags & rules::kResultOver, rules::kResultOver);
     // The player's account follows the settlement.
-    EXPECT_EQ(server->FindAccount(101)->points, log.result.scoreChange[2]);
+    EXPECT_EQ(server->FindAccount(101)->points, standin::kStartPoints + log.result.scoreChange[2]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, WholeDeal, testing::Values(0, 0x10, 0x20, 0x40),
@@ -233,18 +233,8 @@ TEST_F(GameTableTest, AnIllegalFollowIsAnsweredWithTheCardsToPlay)
 
 TEST_F(GameTableTest, ABeatenThrowIsShownAndItsForcedCardsPlayedOnTheResend)
 {
-    // A fixed deal: chair 0 leads the two of clubs, chair 1 takes it with the ace and then throws
-    // the king and queen of diamonds, which chair 2 beats with the ace.
-    const int hands[4][13] = {{13, 14, 15, 16, 0, 1, 2, 26, 27, 28, 39, 40, 41},
-                              {25, 11, 10, 17, 3, 4, 29, 30, 31, 42, 43, 44, 45},
-                              {12, 18, 19, 20, 5, 6, 32, 33, 34, 46, 47, 48, 49},
-                              {21, 22, 23, 24, 7, 8, 9, 35, 36, 37, 38, 50, 51}};
-    std::string total;
-    for (int round = 0; round < 13; ++round)
-        for (const int chair : {0, 3, 2, 1})
-            total += std::to_string(hands[chair][round]) + "|";
     TempDir dir;
-    dir.Write("test.ini", "[Card]\nMade=1\nTotal=" + total + "\n");
+    dir.Write("test.ini", srvtest::DealIni(srvtest::kThrowDeal));
     plat::SetProgramDir(dir.Path());
 
     Open(0, false);
@@ -356,10 +346,10 @@ TEST_F(GameTableTest, TheDealSettlesIntoTheAccountsAndTheScoreUpdateShowsThem)
     rules::GameResultRecord result;
     ASSERT_TRUE(result.Read(results[0].body));
     ASSERT_NE(result.scoreChange[0], 0);
-    EXPECT_EQ(server->FindAccount(101)->points, result.scoreChange[0]);
+    EXPECT_EQ(server->FindAccount(101)->points, standin::kStartPoints + result.scoreChange[0]);
 
     const srv::Account& own = *server->FindAccount(102);
-    EXPECT_EQ(own.points, result.scoreChange[1]);
+    EXPECT_EQ(own.points, standin::kStartPoints + result.scoreChange[1]);
     EXPECT_EQ(own.carried, 10000 + result.silverChange[1]);
     const auto scores = Notices(102, srv::kNotifyScores);
     ASSERT_FALSE(scores.empty());
@@ -682,10 +672,20 @@ TEST_F(GameTableTest, TheExposurePhaseEndsWhenItsClockRunsOut)
     EXPECT_EQ(Notices(101, srv::kNotifyPlayStart).size(), 1u);
 }
 
-TEST_F(GameTableTest, ExitRequestsReachTheOthersAtMostTwicePerDeal)
+// Requests reach the others at most twice a deal. The computers agree after their delay, as a
+// friendly person would; a person answers for himself. Once every other chair agreed, the table
+// lets the requester go as from a table at rest, and a computer plays his hand on.
+TEST_F(GameTableTest, ExitRequestsAreAnsweredAndOnceAllAgreedThePlayerMayGo)
 {
-    Open(0);
-    Start({0, 1});
+    constexpr std::uint32_t kDelay = 1500;
+    Open(0, true, 1, kDelay);
+    ASSERT_EQ(Enter(101, 0).number, srv::kEnterOk);
+    ASSERT_EQ(Enter(102, 1).number, srv::kEnterOk);
+    Tell(101, srv::kReady, {});
+    Tell(102, srv::kReady, {});
+    Pass(kDelay);
+    ASSERT_TRUE(table->IsRunning());
+
     // The body's ids are the client's to claim and the server's to ignore.
     const auto request = srvtest::Body(80).I(0, 555).I(12, 3).T(16, "let me go").b;
     for (int i = 0; i < 3; ++i)
@@ -700,12 +700,68 @@ TEST_F(GameTableTest, ExitRequestsReachTheOthersAtMostTwicePerDeal)
     ASSERT_TRUE(r.Read(Ask(101, srv::kGameSnapshot, {}).body));
     EXPECT_EQ(r.exitRequests[0], 2);
 
+    const auto replies = [&] { return Notices(101, srv::kGameExitReply); };
+    Pass(kDelay - 1);
+    EXPECT_TRUE(replies().empty());
+    Pass(1);
+    // Each computer answers each request, to the whole table.
+    ASSERT_EQ(replies().size(), 4u);
+    EXPECT_EQ(Notices(102, srv::kGameExitReply).size(), 4u);
+    std::multiset<int> answerers;
+    for (const auto& reply : replies()) {
+        answerers.insert(IntAt(reply.body, 0));
+        EXPECT_EQ(IntAt(reply.body, 16), 101);
+        EXPECT_EQ(IntAt(reply.body, 20), 1);
+    }
+    EXPECT_EQ(answerers, (std::multiset<int>{-3, -3, -4, -4}));
+    EXPECT_EQ(Ask(101, srv::kQueryRunning, {}).number, srv::kGameRunning);
+
+    Tell(102, srv::kGameExitReply, srvtest::Body(40).I(16, 101).I(20, 0).b);
+    ASSERT_EQ(replies().size(), 5u);
+    EXPECT_EQ(IntAt(replies().back().body, 0), 102);
+    EXPECT_EQ(IntAt(replies().back().body, 20), 0);
+    EXPECT_EQ(Ask(101, srv::kQueryRunning, {}).number, srv::kGameRunning);
+    // Nobody answers for another, nor himself.
+    Tell(101, srv::kGameExitReply, srvtest::Body(40).I(16, 101).I(20, 1).b);
+    EXPECT_EQ(replies().size(), 5u);
+
     Tell(102, srv::kGameExitReply, srvtest::Body(40).I(16, 101).I(20, 1).b);
-    const auto replies = Notices(101, srv::kGameExitReply);
-    ASSERT_EQ(replies.size(), 1u);
-    EXPECT_EQ(IntAt(replies[0].body, 0), 102);
-    EXPECT_EQ(IntAt(replies[0].body, 16), 101);
-    EXPECT_EQ(IntAt(replies[0].body, 20), 1);
+    ASSERT_EQ(replies().size(), 6u);
+    EXPECT_EQ(Ask(101, srv::kQueryRunning, {}).number, srv::kOk);
+    EXPECT_EQ(Ask(101, srv::kAskLeave, {}).number, srv::kOk);
+    EXPECT_EQ(Ask(102, srv::kQueryRunning, {}).number, srv::kGameRunning);
+    EXPECT_EQ(Ask(102, srv::kAskLeave, {}).number, srv::kMustPlayOn);
+    Tell(101, srv::kLeave, srvtest::Body(96).I(0, 101).b);
+    EXPECT_TRUE(table->IsRunning());
+    EXPECT_TRUE(table->IsComputer(0));
+}
+
+TEST_F(GameTableTest, AComputerLetsALookerOnSeeItsHandAfterItsDelay)
+{
+    constexpr std::uint32_t kDelay = 1500;
+    Open(0, true, 1, kDelay);
+    ASSERT_EQ(Enter(101, 0).number, srv::kEnterOk);
+    ASSERT_EQ(Enter(900, 2, true).number, srv::kEnterOk);
+    ASSERT_EQ(Enter(901, 2, true).number, srv::kEnterOk);
+    Tell(101, srv::kReady, {});
+    Pass(kDelay);
+    ASSERT_TRUE(table->IsRunning());
+
+    Tell(900, srv::kGameAskSeeCards, std::vector<std::uint8_t>(32));
+    Pass(kDelay - 1);
+    EXPECT_TRUE(Notices(900, srv::kNotifySeeCardsPermission).empty());
+    Pass(1);
+    const auto permission = Notices(900, srv::kNotifySeeCardsPermission);
+    ASSERT_EQ(permission.size(), 1u);
+    EXPECT_EQ(IntAt(permission[0].body, 0), -3);
+    EXPECT_EQ(IntAt(permission[0].body, 16), 900);
+    EXPECT_EQ(IntAt(permission[0].body, 20), 1);
+    const auto hands = Notices(900, srv::kNotifyWatchedHand);
+    ASSERT_EQ(hands.size(), 1u);
+    EXPECT_EQ(IntAt(hands[0].body, 4), 2);
+    EXPECT_GE(IntAt(hands[0].body, 8), table->Rules().CardsHeld(2));
+    EXPECT_TRUE(Notices(901, srv::kNotifySeeCardsPermission).empty());
+    EXPECT_TRUE(Notices(901, srv::kNotifyWatchedHand).empty());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,10 +93,25 @@ public:
         if (m_pid <= 0)
             return -1;
         ::kill(m_pid, SIGTERM);
+        return Wait();
+    }
+    // Its exit status once it ends by itself; -1 when it did not exit normally or was still
+    // running after 10 s (it is killed then).
+    int Wait()
+    {
+        if (m_pid <= 0)
+            return -1;
+        const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, m_pid, 0));
+        pollfd p{pidfd, POLLIN, 0};
+        const bool ended = pidfd >= 0 && ::poll(&p, 1, 10000) == 1;
+        if (pidfd >= 0)
+            ::close(pidfd);
+        if (!ended)
+            ::kill(m_pid, SIGKILL);
         int status = 0;
-        const pid_t ended = ::waitpid(m_pid, &status, 0);
+        const pid_t reaped = ::waitpid(m_pid, &status, 0);
         m_pid = -1;
-        return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return ended && reaped > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
 private:

@@ -1,8 +1,11 @@
 // The standin-server program: its options, and one run as a child process on a free port.
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "framework/GameConnection.h"
 #include "platform/core/Random.h"
@@ -60,6 +63,14 @@ TEST(ServerProgram, RefusesToStartWithADealLogItCannotWrite)
     EXPECT_EQ(server.Stop(), 1);
 }
 
+TEST(ServerProgram, HelpPrintsTheUsageAndEnds)
+{
+    srvtest::ServerChild server(plat::Key128{}, {"--help"});
+    EXPECT_EQ(server.FirstOutput(), "usage: standin-server [options]");
+    EXPECT_EQ(server.Port(), 0);
+    EXPECT_EQ(server.Wait(), 0);
+}
+
 TEST(ServerProgram, ListensOnLoopbackAndServesTheVersionCheck)
 {
     // A connection key of this run's own, handed to the program through its settings file.
@@ -83,6 +94,39 @@ TEST(ServerProgram, ListensOnLoopbackAndServesTheVersionCheck)
     client.Close();
 
     EXPECT_EQ(server.Stop(), 0);
+}
+
+// "Max open files  <soft>  <hard>  files" of /proc/<pid>/limits.
+std::pair<std::string, std::string> OpenFileLimits(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/limits");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Max open files", 0) == 0) {
+            std::istringstream fields(line.substr(14));
+            std::string soft, hard;
+            fields >> soft >> hard;
+            return {soft, hard};
+        }
+    }
+    return {};
+}
+
+TEST(ServerProgram, RaisesItsDescriptorLimitToTheHardOne)
+{
+    rlimit ours{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &ours), 0);
+    if (ours.rlim_max <= 64)
+        GTEST_SKIP() << "the hard limit leaves nothing to raise";
+    // The child inherits a low soft limit; ours is restored at once.
+    rlimit low = ours;
+    low.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    srvtest::ServerChild server(plat::Key128{}, {});
+    ::setrlimit(RLIMIT_NOFILE, &ours);
+    ASSERT_NE(server.Port(), 0) << server.FirstOutput();
+    const auto [soft, hard] = OpenFileLimits(server.Pid());
+    EXPECT_FALSE(hard.empty());
+    EXPECT_EQ(soft, hard);
 }
 
 } // namespace

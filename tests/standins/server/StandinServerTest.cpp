@@ -11,6 +11,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include "framework/GameConnection.h"
@@ -294,6 +296,41 @@ bool VersionAnswered(CGameConnection& client)
     int major = 0;
     int minor = 0;
     return client.CheckVersion(text, major, minor);
+}
+
+// The acceptor attaches a connection before it hands it to the server thread, so a request that
+// came with the connection can reach that thread first; it is answered all the same.
+TEST(StandinServerAccept, ARequestThatComesWithTheConnectionIsAnswered)
+{
+    plat::EnsureMessageQueue();
+    srv::StandinServer server({}, TestKey());
+    server.SetAcceptCall([](int listenFd) {
+        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        // Taken only once a whole frame (61 bytes at least) waits on it.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (int waiting = 0;
+             fd >= 0 && waiting < 61 && std::chrono::steady_clock::now() < give_up;) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 5000) != 1 || ::ioctl(fd, FIONREAD, &waiting) != 0)
+                break;
+        }
+        return fd;
+    });
+    ASSERT_TRUE(server.Start(0));
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        COxtSocket client(oxttest::kKey, 128, OXT_FLAG_AES, 0, true, kOxtMaxPartSize);
+        ASSERT_TRUE(client.Connect("127.0.0.1", server.Port(), 10, 0, GetCurrentThreadId(),
+                                   OXT_MODE_HELLO, {}, 0));
+        OxtDeliveryInfo send;
+        send.replyExpected = 1;
+        OxtMessage reply;
+        int timedOut = 0;
+        ASSERT_TRUE(client.Request(send, oxttest::MakeMessage(srv::kCheckVersion, {}), &reply,
+                                   &timedOut, 5000));
+        EXPECT_EQ(reply.head.Number(), static_cast<std::uint32_t>(srv::kOk));
+        client.Close();
+    }
 }
 
 TEST(StandinServerAccept, OutOfDescriptorsItBacksOffAndServesTheConnectionsThere)

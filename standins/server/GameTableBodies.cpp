@@ -1,4 +1,4 @@
-#include "standins/server/GameMessages.h"
+#include "standins/server/GameTableBodies.h"
 
 #include <algorithm>
 #include <cstring>

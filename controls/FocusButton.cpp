@@ -1,0 +1,21 @@
+#include "controls/FocusButton.h"
+
+#include <QPainter>
+#include <QPen>
+
+CFocusButton::CFocusButton(const QString& text, QWidget* parent)
+    : QPushButton(text, parent)
+{
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void CFocusButton::paintEvent(QPaintEvent* event)
+{
+    QPushButton::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    QPen pen(palette().color(QPalette::ButtonText), 1, Qt::DotLine);
+    p.setPen(pen);
+    p.drawRect(rect().adjusted(kMarkInset, kMarkInset, -kMarkInset - 1, -kMarkInset - 1));
+}
