@@ -417,12 +417,13 @@ TEST_F(GameTableTest, ASilverRoomSettlesALossBeyondTheCarriedSilverToNothing)
                 EXPECT_EQ(server->FindAccount(101)->carried, 40);
                 break;
             }
-            ASSERT_EQ(result.baseStake, 1);
+            // The base stake follows the lowest score at the table.
+            ASSERT_GT(result.baseStake, 0);
             int sum = 0;
             for (int chair = 0; chair < 4; ++chair)
                 sum += result.silverChange[chair];
             EXPECT_LE(sum, 0) << "a settlement made silver";
-            beyond = result.scoreChange[0] * c.multiplier < -carried;
+            beyond = result.scoreChange[0] / result.baseStake * c.multiplier < -carried;
             if (!beyond)
                 continue;
             EXPECT_EQ(result.depositBefore[0], carried);
