@@ -656,6 +656,36 @@ TEST_F(TableViewTest, ResultHidesTheStoppedClockAndReadyMarksTakeTheLastTrickAwa
     EXPECT_EQ(Area().CountPlayedCards(1), 1);
 }
 
+TEST_F(TableViewTest, AReadyMarkTheResultDialogWouldCutWaitsUntilItCloses)
+{
+    // At 800x600 the side seats' marks reach under the dialog; on a wide table they show at once.
+    const struct {
+        const char* name;
+        int w, h;
+        bool shownUnderDialog;
+    } cases[] = {{"wide", TableRig::kW, TableRig::kH, true}, {"narrow", 597, 581, false}};
+    ASSERT_NE(rig.view->ReadyBitmap(), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.view->setGeometry(0, 0, c.w, c.h);
+        Deal({13}, 0, false);
+        rig.Notify(msg::GameResult::kId, ResultBody(0x21, 9));
+        ASSERT_NE(rig.view->ResultDlg(), nullptr);
+        const RECT mark = client::SeatReadyMarkRect(0, c.w, c.h);
+        const int x = mark.left + 10, y = mark.top + mark.Height() / 2; // left of any dialog
+        const QColor cloth = rig.view->BackBuffer().pixelColor(x, y);
+        std::vector<std::uint8_t> ready(msg::Place::kSize, 0);
+        ready[msg::Place::kChair] = static_cast<std::uint8_t>(CTableBase::ViewPosToChair(0, 2));
+        rig.view->OnPlayerReady(ready);
+        ASSERT_TRUE(rig.view->SeatPanel().IsReady(0));
+        EXPECT_EQ(c.shownUnderDialog, rig.view->BackBuffer().pixelColor(x, y) != cloth);
+        clienttest::MouseClick(rig.view->ResultDlg()->OkButton(),
+                               rig.view->ResultDlg()->OkButton()->rect().center());
+        EXPECT_FALSE(rig.view->ResultDlg()->isVisible());
+        EXPECT_NE(rig.view->BackBuffer().pixelColor(x, y), cloth);
+    }
+}
+
 TEST_F(TableViewTest, PlayButtonComesOnlyOnceTheFinishedTrickIsOffTheTable)
 {
     Deal({13, 14});
@@ -684,6 +714,37 @@ TEST_F(TableViewTest, PlatesFollowWhoeverSitsOnTheChair)
     rig.view->OnPlayerLeft(record);
     EXPECT_EQ(rig.view->SeatPanel().GetSeatName(0), "");
     EXPECT_EQ(rig.view->SeatPanel().GetSeat(0).userId, 0);
+}
+
+TEST_F(TableViewTest, ALongNameStaysOnItsPlateBesideTheScore)
+{
+    fw::RoomState& room = rig.client.host.Room();
+    for (const int v : {0, 1, 2}) {
+        SCOPED_TRACE(v);
+        const int chair = CTableBase::ViewPosToChair(v, room.GetMyChair());
+        fw::PlayerRecord& record = *room.MutablePlayer(chair);
+        record.userId = -2 - v;
+        record.chair = chair;
+        std::snprintf(record.name, sizeof record.name, "%s", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+        rig.view->OnPlayerSeated(record);
+        rig.view->SeatPanel().SetSeatScore(chair, room.GetMyChair(), -115);
+        rig.view->PaintNow();
+        // Beyond both ends of the plate lies cloth alone: no yellow or white of the texts.
+        const RECT plate = client::SeatPlateRect(v, TableRig::kW, TableRig::kH);
+        const bool side = v != 1;
+        int ink = 0;
+        for (int along = 1; along <= 30; ++along)
+            for (int across = 0; across < 24; ++across) {
+                const QPoint before = side ? QPoint(plate.left + across, plate.top - along)
+                                           : QPoint(plate.left - along, across);
+                const QPoint after = side ? QPoint(plate.left + across, plate.bottom - 1 + along)
+                                          : QPoint(plate.right - 1 + along, across);
+                for (const QPoint p : {before, after})
+                    ink += rig.view->BackBuffer().pixelColor(p).lightness() > 150;
+            }
+        EXPECT_EQ(ink, 0);
+    }
+    rig.Save("long-names.png");
 }
 
 TEST_F(TableViewTest, AutoModeTakenWhileTheCardsGoOutKeepsItsBannerAndWaitsForTheWholeHand)
