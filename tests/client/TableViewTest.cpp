@@ -686,6 +686,22 @@ TEST_F(TableViewTest, AReadyMarkTheResultDialogWouldCutWaitsUntilItCloses)
     }
 }
 
+TEST_F(TableViewTest, AfterAResizeTheTableShowsWhatAWholeRepaintAtTheNewSizeShows)
+{
+    // Shrinking to a table beside a side column of 800x600 and of 1024x768, and growing back.
+    Deal({13, 14, 15});
+    for (int v = 0; v < kOwn; ++v)
+        Area().SetPlayedCards(v, 1, List({20 + v}));
+    rig.view->PaintNow();
+    for (const QSize size : {QSize(597, 581), QSize(740, 749), QSize(TableRig::kW, TableRig::kH)}) {
+        SCOPED_TRACE(size.width());
+        rig.view->setGeometry(QRect(QPoint(0, 0), size));
+        const QImage shown = rig.view->BackBuffer().copy();
+        rig.view->PaintNow();
+        EXPECT_EQ(shown, rig.view->BackBuffer());
+    }
+}
+
 TEST_F(TableViewTest, PlayButtonComesOnlyOnceTheFinishedTrickIsOffTheTable)
 {
     Deal({13, 14});
