@@ -209,7 +209,8 @@ BENCHMARK(HandOffPingPong)->Arg(64)->Arg(4096)->UseRealTime();
 
 // The two ratios from one run: the three exchanges take turns in short blocks, so that a change
 // in the machine's load meets all of them alike. Counters: request time over the bare ping-pong
-// and over the ping-pong with hand-offs.
+// and over the ping-pong with hand-offs, and the goal for the first: at most 1.3x at 64 bytes,
+// 1.5x at 4 KB.
 void RoundTripRatios(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -245,6 +246,7 @@ void RoundTripRatios(benchmark::State& state)
     state.counters["handoff_us"] = us(spent[2]);
     state.counters["x_raw"] = us(spent[0]) / us(spent[1]);
     state.counters["x_handoff"] = us(spent[0]) / us(spent[2]);
+    state.counters["goal_x_raw"] = size <= 64 ? 1.3 : 1.5;
 }
 BENCHMARK(RoundTripRatios)->Arg(64)->Arg(4096)->UseRealTime();
 

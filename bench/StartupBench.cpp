@@ -2,10 +2,13 @@
 // own, of bench/MinimalWindow (an empty Qt Widgets window), of the same window loading the
 // client's outside libraries, and of the client started by the stand-in hall against a loopback
 // stand-in server. For each launch: the time from its start to the X server's MapNotify of its
-// titled window, and its resident memory (VmRSS) once that has settled with the window up. Medians
-// are compared with the goals: at most 2x the time and 3x the memory of the yardstick. For the
-// client it also shows when the hall heard that the table was entered (its "gamewnd" line), which
-// splits the time into reaching the table and showing it.
+// titled window, and its resident memory (VmRSS) once that has settled with the window up. For the
+// client also the time until its table is entered: the client reaches the server through a relay
+// of the benchmark's own, which reads the client's requests (it has the connection key) and
+// stamps the moment the reply to the enter request passes it; the relay's hop adds some tens of
+// microseconds to each of the client's few round trips on the way. Each client launch is set
+// against the yardstick's launch just before it; the goals: the table entered within 1.5x the
+// yardstick's time to its window, and at most 2x its memory.
 //
 //   bench_Startup [launches]   (default 11 of each)
 #include <algorithm>
@@ -15,21 +18,31 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include "bench/XvfbChild.h"
+#include "net/OxtSocket.h"
 #include "net/OxtUtil.h"
 #include "platform/core/DeploymentSettings.h"
+#include "platform/core/MessageQueue.h"
+#include "platform/core/Payload.h"
 #include "platform/core/Random.h"
 #include "tests/platform/core/TempDir.h"
 #include "tests/standins/server/ServerChild.h"
@@ -43,8 +56,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kDefaultLaunches = 11;
 constexpr int kMapWaitMs = 30000;
-constexpr double kTimeGoal = 2.0;
-constexpr double kMemoryGoal = 3.0;
+constexpr double kTimeGoal = 1.5;
+constexpr double kMemoryGoal = 2.0;
+constexpr std::uint32_t kEnterRequest = 200110; // the client's request to enter its table
 
 double MsSince(Clock::time_point start, Clock::time_point end)
 {
@@ -233,19 +247,180 @@ private:
     std::string m_pending;
 };
 
+// Between the client and the server, one connection at a time: passes the bytes on both ways and
+// stamps when the reply to the client's enter request goes by.
+class EnterRelay
+{
+public:
+    EnterRelay(const plat::Key128& key, int serverPort)
+        : m_key(key.begin(), key.end())
+        , m_serverPort(serverPort)
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a = Loopback(0);
+        socklen_t n = sizeof a;
+        if (::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            ::listen(m_listen, 4) != 0 ||
+            ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &n) != 0 ||
+            ::pipe2(m_stop, O_CLOEXEC) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~EnterRelay()
+    {
+        if (m_thread.joinable()) {
+            const char c = 0;
+            (void)::write(m_stop[1], &c, 1);
+            m_thread.join();
+        }
+        for (int fd : {m_listen, m_stop[0], m_stop[1]})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    EnterRelay(const EnterRelay&) = delete;
+    EnterRelay& operator=(const EnterRelay&) = delete;
+
+    int Port() const { return m_port; }
+    // When the last connection's enter reply went by; cleared for the next launch.
+    std::optional<Clock::time_point> TakeEntered()
+    {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_entered, std::nullopt);
+    }
+
+private:
+    static sockaddr_in Loopback(int port)
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<std::uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return a;
+    }
+
+    void Run()
+    {
+        plat::EnsureMessageQueue();
+        for (;;) {
+            pollfd p[2] = {{m_listen, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+            if (::poll(p, 2, -1) < 0 && errno != EINTR)
+                return;
+            if (p[1].revents)
+                return;
+            if (!(p[0].revents & POLLIN))
+                continue;
+            const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+            const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const sockaddr_in to = Loopback(m_serverPort);
+            bool stop = false;
+            if (client >= 0 && server >= 0 &&
+                ::connect(server, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
+                const int one = 1;
+                ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                stop = !Pass(client, server);
+            }
+            for (int fd : {client, server})
+                if (fd >= 0)
+                    ::close(fd);
+            if (stop)
+                return;
+        }
+    }
+
+    // The client's requests, read as the server reads them: the enter request's message id.
+    static void TakeEnterId(COxtSocket& requests, std::int32_t& enterId)
+    {
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            if (msg.message != WM_OXT_NOTIFY)
+                continue;
+            const auto* info = plat::FromParam<OxtDeliveryInfo>(msg.wParam);
+            const auto* message = plat::FromParam<OxtMessage>(msg.lParam);
+            if (message->head.Number() == kEnterRequest)
+                enterId = static_cast<std::int32_t>(info->messageId);
+            OxtFreeNotify(msg.wParam, msg.lParam);
+        }
+        (void)requests;
+    }
+
+    // Until either side closes; false when the relay is asked to stop.
+    bool Pass(int client, int server)
+    {
+        COxtSocket requests(m_key, 128, OXT_FLAG_AES, 0, true, 4000);
+        requests.OpenForFeed(0, GetCurrentThreadId());
+        std::vector<std::uint8_t> up, down;
+        bool greeted = false;
+        std::int32_t enterId = 0;
+        std::uint8_t buffer[16384];
+        for (;;) {
+            pollfd p[3] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+            if (::poll(p, 3, -1) < 0 && errno != EINTR)
+                return true;
+            if (p[2].revents)
+                return false;
+            for (int side = 0; side < 2; ++side) {
+                if (!(p[side].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                const ssize_t n = ::recv(p[side].fd, buffer, sizeof buffer, 0);
+                if (n <= 0 ||
+                    ::send(p[1 - side].fd, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL) != n)
+                    return true;
+                auto& stream = side == 0 ? up : down;
+                stream.insert(stream.end(), buffer, buffer + n);
+            }
+            // The client's greeting first ([u32 length][text]), then its framed requests.
+            if (!greeted && up.size() >= 4 && up.size() >= 4 + plat::GetU32LE(up.data())) {
+                up.erase(up.begin(), up.begin() + 4 + plat::GetU32LE(up.data()));
+                greeted = true;
+            }
+            if (greeted && !up.empty()) {
+                requests.Feed(up);
+                up.clear();
+                TakeEnterId(requests, enterId);
+            }
+            // The server's frames: [u32 length][header][chunk], the header in the clear: type at
+            // 0, message id at 24, the last-part flag at 32.
+            while (down.size() >= 4 && down.size() >= 4 + plat::GetU32LE(down.data())) {
+                const std::size_t size = 4 + plat::GetU32LE(down.data());
+                if (size >= 4 + OxtFrameHeader::kSize && enterId != 0 &&
+                    plat::GetU32LE(&down[4]) == OXT_TYPE_REPLY &&
+                    static_cast<std::int32_t>(plat::GetU32LE(&down[4 + 24])) == enterId &&
+                    plat::GetU32LE(&down[4 + 32]) != 0) {
+                    std::lock_guard lock(m_mutex);
+                    m_entered = Clock::now();
+                    enterId = 0;
+                }
+                down.erase(down.begin(), down.begin() + static_cast<std::ptrdiff_t>(size));
+            }
+        }
+    }
+
+    std::vector<std::uint8_t> m_key;
+    int m_serverPort;
+    int m_listen = -1;
+    int m_port = 0;
+    int m_stop[2] = {-1, -1};
+    std::mutex m_mutex;
+    std::optional<Clock::time_point> m_entered;
+    std::thread m_thread;
+};
+
 struct Launch {
     double mapMs = 0;
-    double enteredMs = 0; // the client only: the hall's "gamewnd" line
+    double enteredMs = 0; // the client only: the reply to its enter request
     long rssKb = 0;
 };
 
 // Waits for the titled window. For the client, times count from the hall's report that it
-// started the client, and the hall's "gamewnd" line (the table entered) is stamped on the way.
+// started the client, and the relay stamps the reply to its enter request on the way.
 std::optional<Launch> WaitForWindow(MapWatch& watch, Child& child, const std::string& title,
-                                    bool viaHall)
+                                    EnterRelay* relay)
 {
+    const bool viaHall = relay != nullptr;
     std::vector<std::pair<std::string, std::optional<Clock::time_point>>> stamps = {
-        {"started pid=", std::nullopt}, {"gamewnd", std::nullopt}};
+        {"started pid=", std::nullopt}};
     const auto deadline = child.Started() + std::chrono::milliseconds(kMapWaitMs);
     while (Clock::now() < deadline) {
         pollfd p[2] = {{watch.Fd(), POLLIN, 0}, {child.Out(), POLLIN, 0}};
@@ -259,8 +434,14 @@ std::optional<Launch> WaitForWindow(MapWatch& watch, Child& child, const std::st
                 viaHall ? stamps[0].second.value_or(child.Started()) : child.Started();
             Launch l;
             l.mapMs = MsSince(start, mapped->at);
-            l.enteredMs = stamps[1].second ? MsSince(start, *stamps[1].second) : 0;
             l.rssKb = mapped->pid > 0 ? SettledRssKb(mapped->pid) : 0;
+            if (viaHall) {
+                // Long since entered by the time the memory has settled.
+                const std::optional<Clock::time_point> entered = relay->TakeEntered();
+                if (!entered)
+                    return std::nullopt;
+                l.enteredMs = MsSince(start, *entered);
+            }
             return l;
         }
     }
@@ -314,6 +495,11 @@ int main(int argc, char** argv)
                      server.FirstOutput().c_str());
         return 1;
     }
+    EnterRelay relay(key, server.Port());
+    if (relay.Port() == 0) {
+        std::fprintf(stderr, "bench_Startup: the relay did not start\n");
+        return 1;
+    }
     TempDir dir;
     dir.Write("deployment.ini", "ConnectionKey=" + Hex(key) + "\nHallKey=" + Hex(hallKey) + "\n");
     ::chmod(dir.File("deployment.ini").c_str(), 0600);
@@ -328,7 +514,7 @@ int main(int argc, char** argv)
     const auto launch = [&](const std::vector<std::string>& args, const std::string& title,
                             bool viaHall, Series& into) {
         Child child(args, env);
-        const auto l = WaitForWindow(watch, child, title, viaHall);
+        const auto l = WaitForWindow(watch, child, title, viaHall ? &relay : nullptr);
         if (l)
             into.Add(*l);
         else
@@ -338,35 +524,41 @@ int main(int argc, char** argv)
     Series minimal, linked, client;
     for (int i = 0; i < launches; ++i) {
         const std::string title = "startup-" + std::to_string(i);
-        const bool ok =
-            launch({MINIMAL_WINDOW, title}, title, false, minimal) &&
-            launch({MINIMAL_WINDOW_LINKED, title}, title, false, linked) &&
-            launch({STANDIN_HALL, "--client", RUVO_CLIENT, "--hall-dir", dir.File("hall"),
-                    "--system-dir", dir.File("system"), "--port", std::to_string(server.Port()),
-                    "--table", std::to_string(1 + i % 15), "--user", std::to_string(1000 + i),
-                    "--caption", title},
-                   title, true, client);
+        const bool ok = launch({MINIMAL_WINDOW, title}, title, false, minimal) &&
+                        launch({MINIMAL_WINDOW_LINKED, title}, title, false, linked) &&
+                        launch({STANDIN_HALL, "--client", RUVO_CLIENT, "--hall-dir",
+                                dir.File("hall"), "--system-dir", dir.File("system"), "--port",
+                                std::to_string(relay.Port()), "--table", std::to_string(1 + i % 15),
+                                "--user", std::to_string(1000 + i), "--caption", title},
+                               title, true, client);
         if (!ok)
             return 1;
     }
 
-    std::printf("%-7s %13s %13s %13s %13s\n", "launch", "minimal ms", "+libs ms", "ruvo ms",
-                "ruvo entered");
-    for (int i = 0; i < launches; ++i)
-        std::printf("%-7d %13.1f %13.1f %13.1f %13.1f\n", i, minimal.map[i], linked.map[i],
-                    client.map[i], client.entered[i]);
-    const double tMin = Median(minimal.map), tCli = Median(client.map);
-    const double mMin = Median(minimal.rss), mCli = Median(client.rss);
+    // Each launch of the client is set against the yardstick's launch just before it.
+    std::vector<double> enteredRatio, memoryRatio;
+    std::printf("%-7s %11s %11s %11s %13s %10s\n", "launch", "minimal ms", "+libs ms", "ruvo ms",
+                "ruvo entered", "entered/x");
+    for (int i = 0; i < launches; ++i) {
+        enteredRatio.push_back(client.entered[i] / minimal.map[i]);
+        memoryRatio.push_back(client.rss[i] / minimal.rss[i]);
+        std::printf("%-7d %11.1f %11.1f %11.1f %13.1f %9.2fx\n", i, minimal.map[i], linked.map[i],
+                    client.map[i], client.entered[i], enteredRatio.back());
+    }
     std::printf("median time to window: minimal %.1f ms, minimal with the client's libraries "
                 "%.1f ms, ruvo %.1f ms (table entered at %.1f ms)\n",
-                tMin, Median(linked.map), tCli, Median(client.entered));
+                Median(minimal.map), Median(linked.map), Median(client.map),
+                Median(client.entered));
     std::printf("median VmRSS with the window up: minimal %.0f KiB, with the libraries %.0f KiB, "
                 "ruvo %.0f KiB\n",
-                mMin, Median(linked.rss), mCli);
-    const double timeRatio = tCli / tMin, memoryRatio = mCli / mMin;
-    std::printf("time ratio %.2fx (goal <= %.0fx): %s\n", timeRatio, kTimeGoal,
-                timeRatio <= kTimeGoal ? "met" : "NOT met");
-    std::printf("memory ratio %.2fx (goal <= %.0fx): %s\n", memoryRatio, kMemoryGoal,
-                memoryRatio <= kMemoryGoal ? "met" : "NOT met");
+                Median(minimal.rss), Median(linked.rss), Median(client.rss));
+    const auto report = [](const char* what, std::vector<double> ratios, double goal) {
+        std::sort(ratios.begin(), ratios.end());
+        const double median = Median(ratios);
+        std::printf("%s %.2fx (%.2f-%.2f over the launches; goal <= %.1fx): %s\n", what, median,
+                    ratios.front(), ratios.back(), goal, median <= goal ? "met" : "NOT met");
+    };
+    report("table entered against the minimal window:", enteredRatio, kTimeGoal);
+    report("memory against the minimal window:", memoryRatio, kMemoryGoal);
     return 0;
 }

@@ -1,8 +1,9 @@
 // The table view's drawing, offscreen at 1024x768 mid-deal (seven cards in each hand, two cards
 // of a trick on the table, the seat plates and the running clock): a full repaint into the back
 // buffer and onto the window, next to a plain copy of a 1024x768 32-bit frame (the goal is at
-// most 20 times that); and one step of a scoring card's flight to the side panel, which must stay
-// well inside its 10 ms pause.
+// most 3 times that, measured with the two taking turns in one run); and one step of a scoring
+// card's flight to the side panel, which must stay well inside its 10 ms pause.
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -60,19 +61,62 @@ void BM_TableFullRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_TableFullRepaint)->Unit(benchmark::kMicrosecond);
 
-void BM_FrameCopy(benchmark::State& state)
+// A plain copy of one 32-bit frame of the table's size.
+class FrameCopy
 {
-    constexpr std::size_t kBytes = std::size_t{TableRig::kW} * TableRig::kH * 4;
-    std::vector<std::uint8_t> from(kBytes, 0x5a);
-    std::vector<std::uint8_t> to(kBytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), kBytes);
-        benchmark::DoNotOptimize(to.data());
+public:
+    static constexpr std::size_t kBytes = std::size_t{TableRig::kW} * TableRig::kH * 4;
+    void Run()
+    {
+        std::memcpy(m_to.data(), m_from.data(), kBytes);
+        benchmark::DoNotOptimize(m_to.data());
         benchmark::ClobberMemory();
     }
+
+private:
+    std::vector<std::uint8_t> m_from = std::vector<std::uint8_t>(kBytes, 0x5a);
+    std::vector<std::uint8_t> m_to = std::vector<std::uint8_t>(kBytes);
+};
+
+void BM_FrameCopy(benchmark::State& state)
+{
+    FrameCopy copy;
+    for (auto _ : state)
+        copy.Run();
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMicrosecond);
+
+// The repaint and the frame copy take turns in short blocks, so that a change in the machine's
+// load meets both alike. Counters: both times, their ratio and the goal.
+void BM_RepaintRatio(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int kBlock = 8;
+    constexpr double kGoal = 3.0;
+    MidDeal table;
+    FrameCopy copy;
+    Clock::duration repaint{}, plain{};
+    for (auto _ : state) {
+        auto start = Clock::now();
+        for (int i = 0; i < kBlock; ++i)
+            table.rig.view->PaintNow();
+        repaint += Clock::now() - start;
+        start = Clock::now();
+        for (int i = 0; i < kBlock; ++i)
+            copy.Run();
+        plain += Clock::now() - start;
+    }
+    const auto us = [&](Clock::duration d) {
+        return std::chrono::duration<double, std::micro>(d).count() /
+               static_cast<double>(state.iterations() * kBlock);
+    };
+    state.counters["repaint_us"] = us(repaint);
+    state.counters["copy_us"] = us(plain);
+    state.counters["x_copy"] = us(repaint) / us(plain);
+    state.counters["goal_x"] = kGoal;
+}
+BENCHMARK(BM_RepaintRatio)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Steps of the left seat's played card flying to the first cell of the right-hand panel, from
 // its first to its last frame before landing; timed per step.

@@ -10,7 +10,9 @@
 #include "controls/ImageButton.h"
 #include "framework/GameSkinManager.h"
 #include "framework/RoomState.h"
+#include "platform/core/Paths.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/Resources.h"
 #include "platform/gui/SkinLib.h"
 #include "platform/gui/Sound.h"
 #include "platform/gui/WindowCalls.h"
@@ -161,8 +163,12 @@ void CTableView::LoadSkinImages()
     const std::string dir = m_svc ? m_svc->SkinDir() : std::string();
     LoadCardMarkImages(dir);
     // A reload replaces the logo; the old one goes with the reset.
+    m_logoPicture = {};
     m_logo = std::make_unique<plat::PngImage>();
-    if (!m_logo->LoadFile(dir + "logo.png"))
+    std::vector<std::uint8_t> logo = plat::ReadFileBytes(plat::ResolveNoCase(dir + "logo.png"));
+    if (m_logo->LoadBytes(logo))
+        m_logoPicture.file = std::move(logo);
+    else
         m_logo.reset();
     for (std::size_t i = 0; i < m_files.size(); ++i)
         m_files[i] = plat::LoadBitmapFile(dir + kFileNames[i]);

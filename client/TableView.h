@@ -212,7 +212,16 @@ private:
     int m_sheepHolder = -1;
     RECT m_marksRect{};
     std::array<plat::PngImage, 4> m_exposeMarks;
+    // The logo drawn over the cloth for its box, composed once: it is the same on every repaint.
+    // The decoded logo is needed only to compose it and is let go then; its file is kept (a few
+    // kilobytes) for when the box moves.
     std::unique_ptr<plat::PngImage> m_logo;
+    struct LogoPicture {
+        std::vector<std::uint8_t> file; // empty: the skin has no logo
+        plat::Bitmap picture;
+        RECT box{};
+        unsigned backgroundVersion = 0;
+    } m_logoPicture;
     std::unique_ptr<CLiangPaiDlg> m_exposeBar;
     bool m_exposePhase = false;
     // The deal's play start came; it may come while the cards are still being dealt.

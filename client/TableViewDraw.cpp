@@ -21,13 +21,33 @@ enum FileBitmap { kReady, kShuZhuang, kShuXian, kHengZhuang, kHengXian, kAuto, k
 void CTableView::DrawTableBackground(plat::Dc& dc, const RECT& rect)
 {
     DrawBackground(dc, rect);
-    if (!m_logo)
+    LogoPicture& logo = m_logoPicture;
+    if (logo.file.empty())
         return;
     const SIZE size = CTableBase::PictureSize(*this);
     const int w = size.cx;
     const int h = size.cy;
     const RECT box{w / 2 - 195, h / 2 - 187, w / 2 + 195, h / 2 + 188};
-    m_logo->Draw(dc, box, IntersectRects(box, rect), true);
+    const RECT part = IntersectRects(box, rect);
+    if (part.IsEmpty())
+        return;
+    if (logo.picture.IsNull() || logo.box != box || logo.backgroundVersion != BackgroundVersion()) {
+        if (!m_logo) {
+            m_logo = std::make_unique<plat::PngImage>();
+            m_logo->LoadBytes(logo.file);
+        }
+        // Drawn where the box lies in the view, so the cloth's tiles line up with the view's.
+        logo.picture = plat::Bitmap(box.Width(), box.Height());
+        plat::Dc at(logo.picture);
+        at.SetViewportOrg(-box.left, -box.top);
+        DrawBackground(at, box);
+        m_logo->Draw(at, box, box, true);
+        logo.box = box;
+        logo.backgroundVersion = BackgroundVersion();
+        m_logo.reset();
+    }
+    dc.BitBlt(part.left, part.top, part.Width(), part.Height(), logo.picture, part.left - box.left,
+              part.top - box.top);
 }
 
 void CTableView::DrawKeyedBitmap(plat::Dc& dc, const plat::Bitmap& bitmap, int x, int y, int w,

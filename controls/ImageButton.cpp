@@ -10,6 +10,7 @@
 #include "platform/core/Text.h"
 #include "platform/gui/Bitmap.h"
 #include "platform/gui/Dc.h"
+#include "platform/gui/PngReader.h"
 #include "platform/gui/Resources.h"
 
 namespace
@@ -17,10 +18,16 @@ namespace
 
 constexpr std::size_t kUrlMax = 259;
 
+// A PNG goes to our own reader: left to guess the format, Qt would first load every image plugin
+// it has to ask each of them.
 QImage LoadIconResource(int id)
 {
     const std::string path = plat::ResourcePath(plat::ResourceKind::Icon, id);
-    return path.empty() ? QImage() : QImage(QString::fromStdString(path));
+    if (path.empty())
+        return QImage();
+    if (path.ends_with(".png"))
+        return plat::ReadPng(plat::ReadFileBytes(path)).value_or(QImage());
+    return QImage(QString::fromStdString(path));
 }
 
 COLORREF Sys(int index)

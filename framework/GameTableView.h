@@ -39,9 +39,19 @@ public:
 
     // The cloth tiled over the rectangle, or the table colour without one.
     void DrawBackground(plat::Dc& dc, const RECT& rect) const;
-    void SetTableColour(COLORREF colour) { m_tableColour = colour; }
+    void SetTableColour(COLORREF colour)
+    {
+        m_tableColour = colour;
+        ++m_backgroundVersion;
+    }
     COLORREF TableColour() const { return m_tableColour; }
-    void SetTableCloth(plat::Bitmap cloth) { m_cloth = std::move(cloth); }
+    void SetTableCloth(plat::Bitmap cloth)
+    {
+        m_cloth = std::move(cloth);
+        ++m_backgroundVersion;
+    }
+    // Changes whenever the cloth or the colour does, so pictures composed over them can be kept.
+    unsigned BackgroundVersion() const { return m_backgroundVersion; }
     // 0 arrow, 1 hand, 2 four-way arrow; another value leaves the cursor alone.
     void SetCursorMode(int mode);
     int CursorModeValue() const { return m_cursorMode; }
@@ -53,6 +63,7 @@ private:
     int m_cursorMode = kArrow;
     COLORREF m_tableColour = 0;
     plat::Bitmap m_cloth;
+    unsigned m_backgroundVersion = 0;
     UINT_PTR m_clockTimer = 0;
     UINT_PTR m_noStartTimer = 0;
     int m_noStartSeconds = 0;

@@ -1,5 +1,6 @@
 #include "net/OxtCrc32.h"
 
+#include <isa-l/crc.h>
 #include <zlib.h>
 
 void COxtCrc32::BuildTable(std::span<std::uint32_t, 256> table)
@@ -19,13 +20,14 @@ std::uint32_t COxtCrc32::Reflect(std::uint32_t value, int bits)
 
 void COxtCrc32::Update(std::span<const std::uint8_t> data, std::uint32_t& crc)
 {
-    // zlib complements on the way in and out; undo both to keep the bare register.
-    crc = ~static_cast<std::uint32_t>(crc32_z(~crc & 0xFFFFFFFFul, data.data(), data.size()));
+    // The library complements on the way in and out, as zlib does; undo both to keep the bare
+    // register.
+    crc = ~crc32_gzip_refl(~crc, data.data(), data.size());
 }
 
 std::uint32_t COxtCrc32::Compute(std::span<const std::uint8_t> data)
 {
     if (data.empty())
         return 0;
-    return static_cast<std::uint32_t>(crc32_z(0, data.data(), data.size()));
+    return crc32_gzip_refl(0, data.data(), data.size());
 }

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <span>
 
-// The standard reflected CRC-32 (ISO 3309 / ITU-T V.42), computed by zlib. Every frame of the
-// transport carries one. The background job with a progress window is not kept: nothing passes a
+// The standard reflected CRC-32 (ISO 3309 / ITU-T V.42), computed by ISA-L with carry-less
+// multiplication (zlib's table only for BuildTable). Every frame of the transport carries one. The background job with a progress window is not kept: nothing passes a
 // window, so the CRC is always computed at once.
 class COxtCrc32
 {

@@ -11,9 +11,11 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "net/OxtHeldBytes.h"
 #include "net/OxtPeer.h"
 #include "net/OxtSendQueue.h"
 #include "net/OxtSocketShared.h"
@@ -55,7 +57,10 @@ bool net::socket_detail::PollWithQuit(int fd, short events, plat::Event* quit, i
 
 void OxtFreeNotify(WPARAM wParam, LPARAM lParam)
 {
-    plat::FreePayload(plat::FromParam<OxtDeliveryInfo>(wParam));
+    auto* info = plat::FromParam<OxtDeliveryInfo>(wParam);
+    if (info && info->heldBytes != 0)
+        net::ReleaseHeldBytes(info->connectionId, info->heldBytes);
+    plat::FreePayload(info);
     plat::FreePayload(plat::FromParam<OxtMessage>(lParam));
 }
 
@@ -148,9 +153,13 @@ BOOL COxtSocket::Create(int socket, plat::WindowHandle ownerWindow, DWORD ownerT
         m_sendQueueLimit > 0 ? std::make_unique<net::OxtSendQueue>(m_sendQueueLimit) : nullptr;
     m_helloPending = mode == OXT_MODE_ACCEPT;
     m_socket = socket;
+    m_epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    m_workerWants = 0;
+    m_callerWatching = false;
+    m_applied = 0;
     SetConnectionId(OxtNextConnectionId());
-    if (m_socket < 0 || !m_quit->IsValid() || !m_ready->IsValid() || !m_wake->IsValid() ||
-        !SetNonBlocking(m_socket)) {
+    if (m_socket < 0 || m_epoll < 0 || !m_quit->IsValid() || !m_ready->IsValid() ||
+        !m_wake->IsValid() || !SetNonBlocking(m_socket)) {
         Close();
         return FALSE;
     }
@@ -199,6 +208,12 @@ BOOL COxtSocket::Close()
     for (int n = m_requestsInFlight.load(); n > 0; n = m_requestsInFlight.load())
         m_requestsInFlight.wait(n);
     m_connected = false;
+    {
+        std::lock_guard lock(m_interestLock);
+        if (m_epoll >= 0)
+            ::close(m_epoll);
+        m_epoll = -1;
+    }
     if (m_socket >= 0) {
         // Replies still queued get one last chance, without waiting for a peer that reads slowly.
         if (m_sendQueue && !m_sendBroken)
@@ -373,7 +388,14 @@ void COxtSocket::Run()
 {
     const int socket = m_socket;
     const int quitFd = m_quit->Fd();
-    m_workerOk = socket >= 0 && quitFd >= 0;
+    const int wakeFd = m_wake->Fd();
+    const auto add = [this](int fd) {
+        epoll_event e{};
+        e.events = EPOLLIN;
+        e.data.fd = fd;
+        return ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &e) == 0;
+    };
+    m_workerOk = socket >= 0 && quitFd >= 0 && add(quitFd) && add(wakeFd);
     m_ready->Set();
     if (!m_workerOk)
         return;
@@ -388,32 +410,36 @@ void COxtSocket::Run()
         }
         const bool reading = watching && !DeliveryFull();
         const bool writing = m_sendQueue && m_sendQueue->Pending() && !m_sendBroken;
-        const short events =
-            static_cast<short>((reading ? POLLIN | POLLRDHUP : 0) | (writing ? POLLOUT : 0));
-        pollfd fds[3] = {{quitFd, POLLIN, 0}, {m_wake->Fd(), POLLIN, 0}, {-1, events, 0}};
-        if (events)
-            fds[2].fd = socket;
-        if (::poll(fds, 3, -1) < 0) {
+        SetWorkerInterest((reading ? EPOLLIN | EPOLLRDHUP : 0u) | (writing ? EPOLLOUT : 0u));
+        epoll_event ready[3];
+        const int n = ::epoll_wait(m_epoll, ready, 3, -1);
+        if (n < 0) {
             if (errno == EINTR)
                 continue;
             return;
         }
-        if (fds[0].revents & POLLIN)
-            return;
-        if (fds[1].revents & POLLIN)
+        std::uint32_t got = 0;
+        bool woken = false;
+        for (int i = 0; i < n; ++i) {
+            if (ready[i].data.fd == quitFd)
+                return;
+            if (ready[i].data.fd == wakeFd)
+                woken = true;
+            else
+                got = ready[i].events;
+        }
+        if (woken)
             m_wake->Reset();
         TakeCallerReadEnd(watching);
-        const short got = fds[2].revents;
-        if (writing && (got & (POLLOUT | POLLERR | POLLHUP)))
+        if (writing && (got & (EPOLLOUT | EPOLLERR | EPOLLHUP)))
             FlushQueued();
-        if (!reading || !watching || !(got & (POLLIN | POLLRDHUP | POLLERR | POLLHUP)))
+        if (!reading || !watching || !(got & (EPOLLIN | EPOLLRDHUP | EPOLLERR | EPOLLHUP)))
             continue;
-        // A request that reads its own reply holds the lock: let it finish, then look again.
+        // A request that reads its own reply holds the lock; it has taken the socket out of the
+        // set meanwhile, so the next wait sleeps until it is done.
         std::unique_lock receiving(m_receiveLock, std::try_to_lock);
-        if (!receiving.owns_lock()) {
-            std::this_thread::yield();
+        if (!receiving.owns_lock())
             continue;
-        }
         if (m_callerReadEnd.load() != 0) {
             receiving.unlock();
             TakeCallerReadEnd(watching);
@@ -432,6 +458,36 @@ void COxtSocket::Run()
         if (end == ReadEnd::Failed)
             m_connected = false;
     }
+}
+
+void COxtSocket::SetWorkerInterest(std::uint32_t events)
+{
+    std::lock_guard lock(m_interestLock);
+    m_workerWants = events;
+    ApplyInterest();
+}
+
+void COxtSocket::SetCallerWatching(bool watching)
+{
+    std::lock_guard lock(m_interestLock);
+    m_callerWatching = watching;
+    ApplyInterest();
+}
+
+// Under the interest lock: the socket's entry in the worker's set as the two sides want it. An
+// entry with no events would still report a hang-up, so such a socket leaves the set.
+void COxtSocket::ApplyInterest()
+{
+    const std::uint32_t want =
+        m_callerWatching ? m_workerWants & ~std::uint32_t{EPOLLIN | EPOLLRDHUP} : m_workerWants;
+    if (want == m_applied || m_epoll < 0)
+        return;
+    epoll_event e{};
+    e.events = want;
+    e.data.fd = m_socket;
+    const int op = m_applied == 0 ? EPOLL_CTL_ADD : want == 0 ? EPOLL_CTL_DEL : EPOLL_CTL_MOD;
+    if (::epoll_ctl(m_epoll, op, m_socket, &e) == 0)
+        m_applied = want;
 }
 
 BOOL COxtSocket::WaitPeerSignal(DWORD waitMs, const char* host, int port)

@@ -187,7 +187,11 @@ private:
     PeerPtr PeerFor(const char* host, int port);
     bool SpinForReply(OxtPeer& peer, std::int32_t id, DWORD waitMs);
     bool CallerMayRead() const;
+    bool WatchForReply(OxtPeer& peer, std::int32_t id, DWORD waitMs);
     void ReadForReply();
+    void SetWorkerInterest(std::uint32_t events);
+    void SetCallerWatching(bool watching);
+    void ApplyInterest();
     void TakeCallerReadEnd(bool& watching);
     bool TakeReply(OxtPeer& peer, std::int32_t id, OxtMessage* reply);
     bool DeliveryFull() const;
@@ -227,6 +231,13 @@ private:
     // watches for its reply: then whichever of the two holds this lock reads. An end of the
     // stream the request saw is left to the worker to report.
     std::mutex m_receiveLock;
+    // The worker waits on the socket through this epoll set; while a request watches for its
+    // reply the socket's read events are taken out of it, so the reply wakes one thread only.
+    int m_epoll = -1;
+    std::mutex m_interestLock;       // guards the three below and the set's socket entry
+    std::uint32_t m_workerWants = 0; // epoll events the worker asks for
+    bool m_callerWatching = false;
+    std::uint32_t m_applied = 0;         // the socket's entry in the set, 0 = not in it
     std::atomic<int> m_callerReadEnd{0}; // a ReadEnd the worker has yet to report, as int
 
     std::atomic<std::uint64_t> m_bytesReceived{0};

@@ -9,6 +9,8 @@
 
 #include "net/ByteBuffer.h"
 #include "net/OxtCodec.h"
+#include "net/OxtHeldBytes.h"
+#include "net/OxtLog.h"
 #include "net/OxtPeer.h"
 #include "net/OxtSocket.h"
 #include "net/OxtSocketShared.h"
@@ -38,17 +40,10 @@ bool COxtSocket::CallerMayRead() const
            m_deliveryLimit == 0 && m_callerReadEnd.load() == 0;
 }
 
-// What the worker would do on a read event, on the requesting thread, when the worker is not
-// reading itself. The reply then needs no thread to be woken.
+// What the worker would do on a read event, on the requesting thread, which holds the receive
+// lock. The reply then needs no thread to be woken.
 void COxtSocket::ReadForReply()
 {
-    // Asking first keeps the socket's lock free for the bytes on their way in.
-    pollfd ready{m_socket, POLLIN | POLLRDHUP, 0};
-    if (::poll(&ready, 1, 0) != 1)
-        return;
-    std::unique_lock lock(m_receiveLock, std::try_to_lock);
-    if (!lock.owns_lock() || m_callerReadEnd.load() != 0)
-        return;
     // Only reads that found bytes count as read events.
     ReadEnd end = ReadEnd::More;
     const std::size_t n = ReadSocket(end);
@@ -296,6 +291,18 @@ BOOL COxtSocket::DeliverMessage(std::span<const std::uint8_t> joined)
         OxtFreeNotify(plat::ToWParam(info), plat::ToLParam(message));
         return FALSE;
     }
+    // Counted until the receiver frees it. Reading on is what lets a synchronous reply behind a
+    // held receiver through, so past the cap a notification is dropped rather than waited for.
+    const std::size_t held = sizeof(OxtDeliveryInfo) + sizeof(OxtMessage) +
+                             static_cast<std::size_t>(message->bodyLength);
+    if (!net::ChargeHeldBytes(info->connectionId, held, kOxtMaxHeldNotifyBytes)) {
+        OxtLogWrite("notify dropped! held = %lu, len = %ld",
+                    static_cast<unsigned long>(net::HeldBytes(info->connectionId)),
+                    static_cast<long>(message->bodyLength));
+        OxtFreeNotify(plat::ToWParam(info), plat::ToLParam(message));
+        return FALSE;
+    }
+    info->heldBytes = static_cast<std::uint32_t>(held);
     // Counted before the post: the owner may handle it before the post returns.
     if (m_deliveryLimit > 0)
         m_delivered.fetch_add(1);

@@ -25,9 +25,13 @@ using net::socket_detail::PollWithQuit;
 namespace
 {
 
-// How long a request watches for its reply before it goes to sleep. A reply on a near server
-// comes within this time, and catching it awake saves the wake-up of a sleeping thread and the
-// event's two system calls; a far server costs this much CPU per request, nothing more.
+// How long a request that may read its own reply waits on the socket itself before it leaves
+// the reading to the worker and sleeps on the reply event. A reply on a near server comes within
+// this time and wakes the requesting thread alone, as a plain read would; a far one costs this
+// much of the wait, held, and no CPU.
+constexpr auto kReplyWatch = std::chrono::milliseconds(2);
+
+// Where the worker must read (the serving side), how long a request looks for its reply awake.
 constexpr auto kReplySpin = std::chrono::microseconds(100);
 
 // Spinning helps only where the worker has a processor of its own meanwhile.
@@ -63,7 +67,7 @@ BOOL COxtSocket::Request(const OxtDeliveryInfo& send, const OxtMessage& request,
         return TRUE;
 
     const DWORD start = GetTickCount();
-    if (SpinForReply(*peer, id, waitMs)) {
+    if (CallerMayRead() ? WatchForReply(*peer, id, waitMs) : SpinForReply(*peer, id, waitMs)) {
         std::lock_guard lock(peer->replyLock);
         if (TakeReply(*peer, id, reply))
             return TRUE;
@@ -105,10 +109,7 @@ bool COxtSocket::SpinForReply(OxtPeer& peer, std::int32_t id, DWORD waitMs)
     const auto limit =
         std::min<std::chrono::microseconds>(kReplySpin, std::chrono::milliseconds(waitMs));
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    const bool reads = CallerMayRead();
     for (;;) {
-        if (reads)
-            ReadForReply();
         for (int i = 0; i < 32; ++i) {
             if (peer.replyId.load(std::memory_order_acquire) == id)
                 return true;
@@ -117,6 +118,42 @@ bool COxtSocket::SpinForReply(OxtPeer& peer, std::int32_t id, DWORD waitMs)
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
     }
+}
+
+// True when the reply to `id` was stored within the watch (bounded by the request's own wait).
+// The request reads the socket itself meanwhile; the worker keeps off it, and what the worker
+// had already read before is seen in the stored reply. The end of the stream or the quit event
+// ends the watch early, and the wait that follows reports it.
+bool COxtSocket::WatchForReply(OxtPeer& peer, std::int32_t id, DWORD waitMs)
+{
+    using Clock = std::chrono::steady_clock;
+    if (waitMs == 0)
+        return false;
+    const auto deadline =
+        Clock::now() + std::min<Clock::duration>(kReplyWatch, std::chrono::milliseconds(waitMs));
+    plat::Event* quit[] = {m_quit.get()};
+    const plat::WaitDescriptor socket[] = {{m_socket, POLLIN | POLLRDHUP}};
+    SetCallerWatching(true);
+    bool got = false;
+    {
+        std::lock_guard lock(m_receiveLock);
+        for (;;) {
+            if (peer.replyId.load(std::memory_order_acquire) == id) {
+                got = true;
+                break;
+            }
+            const auto left = deadline - Clock::now();
+            if (left <= Clock::duration::zero() || m_callerReadEnd.load() != 0)
+                break;
+            const auto us = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
+            const int r = plat::WaitWithHold(quit, socket, static_cast<DWORD>((us + 999) / 1000));
+            if (r != 1)
+                break;
+            ReadForReply();
+        }
+    }
+    SetCallerWatching(false);
+    return got;
 }
 
 // Under the reply lock: moves the stored reply out when it answers `id`.

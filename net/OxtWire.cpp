@@ -76,8 +76,8 @@ bool OxtDeliveryInfo::Read(plat::ByteReader& in)
     in.ReadU32(messageId);
     in.ReadU32(replyExpected);
     in.ReadU32(connectionId);
-    in.ReadU32(spare[0]);
-    in.ReadU32(spare[1]);
+    in.ReadU32(heldBytes);
+    in.ReadU32(spare);
     return in.Ok();
 }
 
@@ -87,8 +87,8 @@ void OxtDeliveryInfo::Write(plat::ByteWriter& out) const
     out.WriteU32(messageId);
     out.WriteU32(replyExpected);
     out.WriteU32(connectionId);
-    out.WriteU32(spare[0]);
-    out.WriteU32(spare[1]);
+    out.WriteU32(heldBytes);
+    out.WriteU32(spare);
 }
 
 void OxtFreeMessage(OxtMessage& message)

@@ -119,7 +119,8 @@ struct OxtDeliveryInfo {
     std::uint32_t messageId = 0;
     std::uint32_t replyExpected = 0;
     std::uint32_t connectionId = 0; // receivers drop messages of an earlier connection
-    std::uint32_t spare[2] = {};
+    std::uint32_t heldBytes = 0; // what the delivering connection counts for it until it is freed
+    std::uint32_t spare = 0;
 
     bool Read(plat::ByteReader& in);
     void Write(plat::ByteWriter& out) const;

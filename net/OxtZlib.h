@@ -13,6 +13,9 @@
 
 // The most a message may inflate to; a peer cannot make the receiver hold more.
 constexpr std::size_t kOxtMaxMessageSize = 1 << 20;
+// The most a connection's delivered notifications may hold until their receivers free them: a
+// receiver that is held or slow cannot make a server's large bodies pile up without end.
+constexpr std::size_t kOxtMaxHeldNotifyBytes = 16 << 20;
 
 // Deflates with the default level, one sync flush per 32 KB of input. False when nothing came out.
 bool OxtCompressBuffer(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out);

@@ -77,15 +77,16 @@ bool AwaitSent(Queue& self, Queue& owner, plat::core::SentRecord& record, DWORD 
     return record.state.load() == SentRecord::kDone;
 }
 
-// A loop that has just run out of work often gets its next message a few microseconds later (the
-// answer to what it just sent, the next request of a busy peer): looking again for a moment
-// spares it the sleep and the wake-up. True when something arrived meanwhile.
+// A loop that has just run out of work often gets its next message about a round trip later (the
+// answer to what it just sent, the next request of a busy peer), some tens of microseconds on a
+// loaded machine: looking again for that long, giving the processor away between looks, spares
+// it the sleep and the wake-up. True when something arrived meanwhile.
 bool AwaitArrival(Queue& q)
 {
     static const bool kSeveralCores = std::thread::hardware_concurrency() > 1;
     if (!kSeveralCores)
         return false;
-    constexpr auto kSpin = std::chrono::microseconds(30);
+    constexpr auto kSpin = std::chrono::microseconds(200);
     std::uint64_t seq;
     {
         std::lock_guard lock(q.mutex);

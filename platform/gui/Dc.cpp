@@ -455,6 +455,9 @@ void Dc::MaskedBlt(int x, int y, int w, int h, const Bitmap& src, const Bitmap& 
     MaskedFrom(src.Image(), POINT{}, mask.Image(), POINT{}, x, y, w, h, sx, sy);
 }
 
+// The first row of each tile row is laid out once, doubling what is already there; every row
+// below the first tile height repeats the row one tile height above it. Those rows are opaque
+// already, so they are copied as they are.
 void Dc::Tile(const RECT& r, const Bitmap& tile)
 {
     const RECT d = DeviceRect(r);
@@ -464,18 +467,22 @@ void Dc::Tile(const RECT& r, const Bitmap& tile)
     const int tw = tile.Width(), th = tile.Height();
     auto mod = [](int v, int m) { return ((v % m) + m) % m; };
     const PixelLoops& loops = Pixels();
-    for (int row = d.top; row < d.bottom; ++row) {
-        const int ly = row - m_origin.y;
-        const std::uint32_t* s = SrcRow(from.Image(), mod(ly, th), 0);
-        std::uint32_t* t = Row(row);
-        int x = d.left;
-        while (x < d.right) {
-            const int bx = mod(x - m_origin.x, tw);
-            const int n = std::min(tw - bx, d.right - x);
-            loops.copy(t + x, s + bx, n);
-            x += n;
-        }
+    const int width = d.Width();
+    const int bx = mod(d.left - m_origin.x, tw);
+    const int laidOut = std::min(d.top + th, d.bottom);
+    for (int row = d.top; row < laidOut; ++row) {
+        const std::uint32_t* s = SrcRow(from.Image(), mod(row - m_origin.y, th), 0);
+        std::uint32_t* t = Row(row) + d.left;
+        // One period of the pattern, then copies of what is done, a multiple of it each time.
+        const int head = std::min(tw - bx, width);
+        loops.copy(t, s + bx, head);
+        loops.copy(t + head, s, std::min(bx, width - head));
+        for (int done = std::min(tw, width); done < width; done *= 2)
+            loops.copy(t + done, t, std::min(done, width - done));
     }
+    const std::size_t bytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
+    for (int row = laidOut; row < d.bottom; ++row)
+        std::memcpy(Row(row) + d.left, Row(row - th) + d.left, bytes);
 }
 
 void Dc::BitBlt(int x, int y, int w, int h, const Dc& src, int sx, int sy, Rop rop)

@@ -28,6 +28,7 @@ struct SkinState {
     std::string iniText; // read once at load: every paint asks for colours
     std::string folder;  // with '/'
     std::map<plat::WindowHandle, QImage> backgrounds;
+    std::set<plat::WindowHandle> ownBackgrounds; // the window's back buffer, read where it stands
     std::set<plat::WindowHandle> erasedDialogs;
     std::set<plat::WindowHandle> excluded;
     plat::WindowHandle frame = 0;
@@ -147,6 +148,7 @@ COLORREF SkinGetColor(int index)
 void SkinBeforeHide(plat::WindowHandle control)
 {
     State().backgrounds.erase(control);
+    State().ownBackgrounds.erase(control);
     State().excluded.erase(control);
 }
 
@@ -171,8 +173,17 @@ plat::Bitmap skinppGetBitmapRes(const char* name)
     return plat::Bitmap();
 }
 
+// A window's own back buffer is not kept as a copy: a copy sharing its pixels would make the
+// window's next drawing copy the whole picture before it could change a pixel.
 void skinppSetBackgroundDC(plat::WindowHandle window, const plat::Dc& dc)
 {
+    const plat::Wnd* own = plat::Wnd::FromHandle(window);
+    if (own && &own->BackBuffer() == &dc.Target()) {
+        State().backgrounds.erase(window);
+        State().ownBackgrounds.insert(window);
+        return;
+    }
+    State().ownBackgrounds.erase(window);
     State().backgrounds[window] = dc.Target();
 }
 
@@ -198,6 +209,10 @@ std::string SkinFolder()
 
 QImage SkinBackgroundOf(WindowHandle window)
 {
+    if (State().ownBackgrounds.contains(window)) {
+        const Wnd* own = Wnd::FromHandle(window);
+        return own ? own->BackBuffer() : QImage();
+    }
     const auto it = State().backgrounds.find(window);
     return it == State().backgrounds.end() ? QImage() : it->second;
 }

@@ -39,7 +39,7 @@ int SkinExcludeWindow(plat::WindowHandle control, int flags);
 // The skin's bitmap of that name (a copy the caller owns), null when the skin has none.
 plat::Bitmap skinppGetBitmapRes(const char* name);
 // The window's whole picture, kept as its skinned background (children that draw transparently
-// show it through SkinBackgroundOf).
+// show it through SkinBackgroundOf). The window's own back buffer is shown as it stands then.
 void skinppSetBackgroundDC(plat::WindowHandle window, const plat::Dc& dc);
 // The dialog's background is erased in the skin (flag 1) or not (0).
 void skinppSetDialogEraseBkgnd(plat::WindowHandle dialog, int flag);

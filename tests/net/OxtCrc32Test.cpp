@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "platform/core/Random.h"
 
@@ -45,6 +46,32 @@ TEST(COxtCrc32, PiecewiseUpdatesMatchTheDefinitionOnRandomBuffers)
         COxtCrc32::Update(std::span(data).subspan(cut), crc);
         EXPECT_EQ(~crc, BitwiseCrc(data));
         EXPECT_EQ(COxtCrc32::Compute(data), BitwiseCrc(data));
+    }
+}
+
+// zlib's CRC as the oracle, over the lengths and start offsets where a folding CRC changes its
+// path: below one fold, around 16, 64 and 256 bytes, a frame, and an unaligned start.
+TEST(COxtCrc32, AgreesWithZlibAtEveryLengthAndOffset)
+{
+    plat::SeedRandom(11);
+    std::vector<std::uint8_t> data(70000);
+    plat::FillRandom(data);
+    const auto zlibCrc = [](std::span<const std::uint8_t> d) {
+        return static_cast<std::uint32_t>(crc32_z(0, d.data(), d.size()));
+    };
+    for (const std::size_t offset : {0, 1, 3, 8, 15}) {
+        for (std::size_t length = 0; length <= 300; ++length) {
+            const auto piece = std::span(data).subspan(offset, length);
+            ASSERT_EQ(COxtCrc32::Compute(piece), zlibCrc(piece)) << offset << "+" << length;
+        }
+        for (const std::size_t length : {1023, 1024, 4000, 4052, 4097, 65536}) {
+            const auto piece = std::span(data).subspan(offset, length);
+            ASSERT_EQ(COxtCrc32::Compute(piece), zlibCrc(piece)) << offset << "+" << length;
+            std::uint32_t crc = 0xFFFFFFFF;
+            COxtCrc32::Update(piece.first(17), crc);
+            COxtCrc32::Update(piece.subspan(17), crc);
+            ASSERT_EQ(~crc, zlibCrc(piece)) << offset << "+" << length;
+        }
     }
 }
 

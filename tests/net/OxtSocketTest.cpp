@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <semaphore>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "net/ByteBuffer.h"
 #include "net/OxtChunks.h"
 #include "net/OxtCodec.h"
+#include "net/OxtHeldBytes.h"
 #include "net/OxtPeer.h"
 #include "platform/core/Hold.h"
 #include "tests/net/OxtTestPeer.h"
@@ -248,6 +250,55 @@ TEST(COxtSocketFeed, AMessageMayNotGrowPastTheLargestSize)
     }
 }
 
+// A receiver that is held frees nothing: the bytes it holds stop at the cap, later notifications
+// are dropped while replies still reach the waiting request, and what it frees lets others in,
+// even once the connection is gone.
+TEST(COxtSocketFeed, NotificationsAReceiverHoldsStopAtTheByteCap)
+{
+    const std::vector<std::uint8_t> body(kOxtMaxMessageSize / 2, 0x3C);
+    const std::size_t each = sizeof(OxtDeliveryInfo) + sizeof(OxtMessage) + body.size();
+    const std::size_t fit = kOxtMaxHeldNotifyBytes / each;
+    auto socket = std::make_unique<FeedSocket>();
+    const std::uint32_t connection = socket->GetConnectionId();
+    std::vector<MSG> held;
+    std::int32_t nextId = 1;
+    // Feeds `count` notifications and takes what arrived off the queue without freeing it.
+    const auto feedAndHold = [&](std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i, ++nextId)
+            ASSERT_TRUE(socket->Feed(Join(Frames(OXT_TYPE_MESSAGE, nextId, 300, body))));
+        MSG msg;
+        while (PeekMessage(&msg, 0, WM_OXT_NOTIFY, WM_OXT_NOTIFY, PM_REMOVE))
+            held.push_back(msg);
+    };
+    const auto heldId = [&](std::size_t i) {
+        return plat::FromParam<OxtDeliveryInfo>(held[i].wParam)->messageId;
+    };
+
+    feedAndHold(fit + 3);
+    ASSERT_EQ(held.size(), fit);
+    EXPECT_EQ(heldId(fit - 1), fit);
+    EXPECT_EQ(net::HeldBytes(connection), fit * each);
+    EXPECT_LE(net::HeldBytes(connection), kOxtMaxHeldNotifyBytes);
+
+    socket->Expect(70);
+    EXPECT_TRUE(socket->Feed(Join(Frames(OXT_TYPE_REPLY, 70, 10, body))));
+    EXPECT_TRUE(socket->HasReply(70));
+
+    for (int i = 0; i < 2; ++i) {
+        OxtFreeNotify(held.front().wParam, held.front().lParam);
+        held.erase(held.begin());
+    }
+    feedAndHold(3);
+    ASSERT_EQ(held.size(), fit);
+    EXPECT_EQ(heldId(fit - 1), fit + 5); // the first two after the freeing, not the third
+    EXPECT_EQ(net::HeldBytes(connection), fit * each);
+
+    socket.reset();
+    for (const MSG& msg : held)
+        OxtFreeNotify(msg.wParam, msg.lParam);
+    EXPECT_EQ(net::HeldBytes(connection), 0u);
+}
+
 TEST(COxtSocketFeed, BodyLengthBeyondTheDataDropsTheMessage)
 {
     // A plain message whose body length claims 100 bytes where 2 follow.
@@ -442,6 +493,36 @@ TEST_F(COxtSocketLoopback, RequestGetsAReplyOfThreeParts)
     OxtMessage untouched = MakeMessage(77, {});
     EXPECT_TRUE(m_client->Request(noReply, MakeMessage(5, {}), &untouched, &timedOut, 5000));
     EXPECT_EQ(untouched.head.Number(), 77u);
+}
+
+// A request reads the socket itself while it waits and the worker keeps off it: a notification
+// sent before the reply is delivered by the request, and one that comes after the request has
+// returned by the worker, which reads again.
+TEST_F(COxtSocketLoopback, NotificationsAroundARequestAreDelivered)
+{
+    oxttest::ServingPeer server(m_listener, [](COxtSocket& s, const oxttest::Notify& n) {
+        OxtDeliveryInfo noReply;
+        if (n.info.replyExpected) {
+            s.Request(noReply, MakeMessage(211001, {1}), nullptr, nullptr, 0);
+            s.Reply(static_cast<std::int32_t>(n.info.messageId), MakeMessage(10, {}));
+        } else {
+            s.Request(noReply, MakeMessage(211002, {2}), nullptr, nullptr, 0);
+        }
+    });
+    Connect();
+    ASSERT_TRUE(server.Attached());
+    for (int round = 0; round < 3; ++round) {
+        OxtMessage reply;
+        int timedOut = 0;
+        ASSERT_TRUE(Ask(201130, {}, 5000, reply, timedOut));
+        OxtDeliveryInfo noReply;
+        ASSERT_TRUE(m_client->Request(noReply, MakeMessage(5, {}), nullptr, nullptr, 0));
+        for (const std::uint32_t expected : {211001u, 211002u}) {
+            const auto n = NextNotify();
+            ASSERT_TRUE(n) << round;
+            EXPECT_EQ(n->message.head.Number(), expected) << round;
+        }
+    }
 }
 
 TEST_F(COxtSocketLoopback, WaitZeroAndCloseDuringAWaitReturnAtOnce)

@@ -273,7 +273,7 @@ TEST(OxtWire, PlainMessageRoundTripAndBadLengths)
 
 TEST(OxtWire, DeliveryInfoRoundTrips)
 {
-    const OxtDeliveryInfo info{17, 5, 1, 3, {0, 0}};
+    const OxtDeliveryInfo info{17, 5, 1, 3, 0, 0};
     std::vector<std::uint8_t> bytes;
     plat::ByteWriter w(bytes);
     info.Write(w);

@@ -143,6 +143,39 @@ TEST_P(BlitLoops, TilingIsAnchoredToTheContextOrigin)
     EXPECT_EQ(kGreen, dst.GetPixel(3, 3));
 }
 
+// Every pixel of areas wider and taller than several tiles, narrower than one, and at origins on
+// either side, against the tile's own pixel at the anchored place.
+TEST_P(BlitLoops, TilingMatchesTheTileAtEveryPixel)
+{
+    plat::Bitmap tile(5, 3, 0);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            tile.SetPixel(x, y, RGB(x, y, 7));
+    const auto mod = [](int v, int m) { return ((v % m) + m) % m; };
+    struct Case {
+        RECT area;
+        POINT origin;
+    };
+    for (const Case& c :
+         {Case{{0, 0, 64, 20}, {0, 0}}, Case{{7, 2, 61, 19}, {3, 1}}, Case{{-4, -2, 9, 11}, {6, 5}},
+          Case{{20, 4, 23, 16}, {-2, -7}}, Case{{1, 1, 2, 2}, {0, 0}}}) {
+        plat::Bitmap dst(70, 24, kBlue);
+        plat::Dc d(dst);
+        d.SetViewportOrg(c.origin.x, c.origin.y);
+        TileBitmap(d, c.area, tile, kWhite);
+        for (int y = 0; y < 24; ++y) {
+            for (int x = 0; x < 70; ++x) {
+                const int lx = x - c.origin.x, ly = y - c.origin.y;
+                const bool inside = lx >= c.area.left && lx < c.area.right && ly >= c.area.top &&
+                                    ly < c.area.bottom;
+                const COLORREF want = inside ? tile.GetPixel(mod(lx, 5), mod(ly, 3)) : kBlue;
+                ASSERT_EQ(want, dst.GetPixel(x, y))
+                    << x << "," << y << " in case at " << c.area.left << "," << c.area.top;
+            }
+        }
+    }
+}
+
 TEST_P(BlitLoops, HorizontalLineExcludesItsEndPoint)
 {
     plat::Bitmap dst(10, 2, kWhite);

@@ -105,6 +105,22 @@ TEST_F(SkinLibTest, KeepsAWindowsBackgroundPicture)
     EXPECT_EQ(plat::ToQRgb(RGB(9, 9, 9)), plat::SkinBackgroundOf(42).pixel(1, 1));
     SkinBeforeHide(42);
     EXPECT_TRUE(plat::SkinBackgroundOf(42).isNull());
+
+    // A window's own back buffer is shown as it stands, and drawing on into it copies nothing.
+    plat::Wnd window;
+    window.resize(10, 10);
+    window.Invalidate();
+    window.UpdateWindow();
+    {
+        plat::Dc own(window.BackBuffer());
+        own.FillSolidRect(RECT{0, 0, 10, 10}, RGB(4, 5, 6));
+        skinppSetBackgroundDC(window.Handle(), own);
+        own.FillSolidRect(RECT{0, 0, 1, 1}, RGB(7, 8, 9));
+    }
+    const QImage shown = plat::SkinBackgroundOf(window.Handle());
+    EXPECT_EQ(shown.constBits(), window.BackBuffer().constBits());
+    EXPECT_EQ(plat::ToQRgb(RGB(7, 8, 9)), shown.pixel(0, 0));
+    EXPECT_EQ(plat::ToQRgb(RGB(4, 5, 6)), shown.pixel(5, 5));
 }
 
 // The skin the program ships: every name the program asks for is there, with the sizes and
