@@ -856,13 +856,16 @@ int WhiteMiddle(const QImage& image, const RECT& r)
 
 // A name is centred on the top and own plates, and a long one moves aside to leave the score
 // its room: by 9 pixels for two bytes of the name past the first 21, the own seat's to the left
-// and the top seat's to the right.
+// and the top seat's to the right, but never past the end of its plate.
 TEST_F(TableViewTest, TheNamePlateCentresANameAndMovesALongOneAside)
 {
     struct Case {
         const char* name;
         int shift; // 9 x bytes / 2 + 10 x one score digit - 95, at least 0
-    } cases[] = {{"ab", 0}, {"abcdefghijklmnopqrstuvwxyz0123", 50}};
+        bool fits; // the shifted name still ends on its plate
+    } cases[] = {{"ab", 0, true},
+                 {"abcdefghijklmnopqrstuvw", 18, true},
+                 {"abcdefghijklmnopqrstuvwxyz0123", 50, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (int chair = 0; chair < 4; ++chair)
@@ -871,13 +874,21 @@ TEST_F(TableViewTest, TheNamePlateCentresANameAndMovesALongOneAside)
         rig.view->PaintNow();
         const int w = rig.view->width();
         const QImage& image = rig.view->BackBuffer();
-        // A long name reaches past its plate.
         auto band = [&](int v) {
             const RECT r = rig.view->GetPlateRect(v);
             return RECT{r.left - 120, r.top, r.right + 120, r.bottom};
         };
-        EXPECT_NEAR(WhiteMiddle(image, band(kOwn)), w / 2 - c.shift, 2);
-        EXPECT_NEAR(WhiteMiddle(image, band(1)), w / 2 + c.shift, 2);
+        // The whole shift would take the long one past the plate's end: it stops there (this
+        // one fills its plate).
+        if (c.fits) {
+            EXPECT_NEAR(WhiteMiddle(image, band(kOwn)), w / 2 - c.shift, 2);
+            EXPECT_NEAR(WhiteMiddle(image, band(1)), w / 2 + c.shift, 2);
+        }
+        for (const int v : {1, kOwn}) {
+            const RECT r = rig.view->GetPlateRect(v);
+            EXPECT_EQ(WhiteMiddle(image, RECT{r.left - 120, r.top, r.left, r.bottom}), -1);
+            EXPECT_EQ(WhiteMiddle(image, RECT{r.right, r.top, r.right + 120, r.bottom}), -1);
+        }
     }
     rig.Save("name-plates.png");
 }
