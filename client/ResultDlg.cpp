@@ -78,8 +78,9 @@ bool CResultDlg::OnCommand(int id, UINT code, LPARAM control)
 
 void CResultDlg::OnOK()
 {
-    m_table.NewGameReset();
+    // Gone first, so the table's repaint shows the ready marks it held back.
     EndDialog(1);
+    m_table.NewGameReset();
 }
 
 std::string CResultDlg::Elided(const std::string& gbk) const
@@ -117,6 +118,9 @@ void CResultDlg::OnMouseMove(UINT flags, POINT point)
 
 void CResultDlg::OnLButtonUp(UINT flags, POINT point)
 {
+    if (m_dragging)
+        for (int v = 0; v < 4; ++v) // a mark the dialog no longer cuts shows again
+            m_table.SeatPanel().DrawReadyMark(v);
     m_dragging = false;
     plat::Dialog::OnLButtonUp(flags, point);
 }

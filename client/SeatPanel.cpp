@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <QFontMetrics>
+
 #include "client/CardLayout.h"
 #include "client/GameState.h"
 #include "framework/RoomState.h"
@@ -79,6 +81,11 @@ RECT SeatReadyMarkRect(int viewPos, int w, int h)
     default:
         return {};
     }
+}
+
+int FitInPlateRun(int start, int length, PlateRun run)
+{
+    return std::max(run.first, std::min(start, run.last - length));
 }
 
 RECT SeatClockRect(int viewPos, int w, int h)
@@ -318,11 +325,11 @@ void CSeatPanel::DrawPlate(plat::Dc& dc, int v) const
     if (const plat::Bitmap* plate = m_host->PlateBitmap(side, seat.marked))
         dc.KeyedBlt(r.left, r.top, side ? 24 : 229, side ? 229 : 24, *plate, 0, 0, kPlateKey);
     dc.SetBkMode(plat::BkMode::Transparent);
-    const std::string name = plat::GbkToUtf8(seat.name);
+    std::string name = plat::GbkToUtf8(seat.name);
     const std::string score = std::to_string(seat.score);
     const plat::Font& nameFont = m_nameFonts[v];
     const plat::Font& scoreFont = m_scoreFonts[v];
-    const SIZE nm = nameFont.TextExtent(name);
+    SIZE nm = nameFont.TextExtent(name);
     const SIZE un = nameFont.TextExtent(kUnit);
     const SIZE sc = scoreFont.TextExtent(score);
     const int d = std::max(0, 9 * static_cast<int>(seat.name.size()) / 2 +
@@ -352,6 +359,8 @@ void CSeatPanel::DrawPlate(plat::Dc& dc, int v) const
         pu = {r.right - un.cx - 2, h - (24 + un.cy) / 2};
         break;
     }
+    FitName(v, r, seat.score != 0 ? ps : POINT{}, seat.score != 0 ? pu.x + un.cx : 0, nameFont,
+            name, nm, pn);
     dc.SelectFont(&nameFont);
     dc.SetTextColor(seat.inGame ? kYellow : kWhite);
     dc.TextOut(pn.x, pn.y, name);
@@ -363,11 +372,60 @@ void CSeatPanel::DrawPlate(plat::Dc& dc, int v) const
         dc.TextOut(pu.x, pu.y, kUnit);
     }
     dc.SelectFont(nullptr);
-    if (m_ready[v])
-        if (const plat::Bitmap* ready = m_host->ReadyBitmap()) {
-            const RECT m = client::SeatReadyMarkRect(v, w, h);
-            dc.KeyedBlt(m.left, m.top, kReadyW, kReadyH, *ready, 0, 0, kPlateKey);
-        }
+    DrawReadyBadge(dc, v);
+}
+
+void CSeatPanel::FitName(int v, const RECT& r, POINT score, int unitEnd, const plat::Font& font,
+                         std::string& name, SIZE& extent, POINT& origin)
+{
+    // The run of the plate the score leaves free, along the text's direction; the left name
+    // runs down from its origin, the right one up to it.
+    constexpr int kMargin = 4;
+    const bool scored = unitEnd != 0;
+    client::PlateRun run{};
+    int start = 0;
+    switch (v) {
+    case 0:
+        run = {r.top + kMargin, (scored ? score.y : r.bottom) - kMargin};
+        start = origin.y;
+        break;
+    case 1:
+        run = {(scored ? unitEnd : r.left) + kMargin, r.right - kMargin};
+        start = origin.x;
+        break;
+    case 2:
+        run = {(scored ? score.y : r.top) + kMargin, r.bottom - kMargin};
+        start = origin.y - extent.cx;
+        break;
+    default:
+        run = {r.left + kMargin, (scored ? score.x : r.right) - kMargin};
+        start = origin.x;
+        break;
+    }
+    if (extent.cx > run.last - run.first) {
+        const QFontMetrics metrics(font.QtFont());
+        name = metrics
+                   .elidedText(QString::fromStdString(name), Qt::ElideRight,
+                               std::max(0, run.last - run.first))
+                   .toStdString();
+        extent = font.TextExtent(name);
+    }
+    start = client::FitInPlateRun(start, extent.cx, run);
+    if (v == 0)
+        origin.y = start;
+    else if (v == 2)
+        origin.y = start + extent.cx;
+    else
+        origin.x = start;
+}
+
+void CSeatPanel::DrawReadyBadge(plat::Dc& dc, int v) const
+{
+    const RECT m = client::SeatReadyMarkRect(v, dc.Width(), dc.Height());
+    if (!m_ready[v] || RectsMeet(m, m_host->ResultRect()))
+        return;
+    if (const plat::Bitmap* ready = m_host->ReadyBitmap())
+        dc.KeyedBlt(m.left, m.top, kReadyW, kReadyH, *ready, 0, 0, kPlateKey);
 }
 
 void CSeatPanel::DrawClock(plat::Dc& dc) const
@@ -415,11 +473,7 @@ void CSeatPanel::DrawReadyMark(int v)
     const SIZE size = PictureSize(m_host->TableWnd());
     PaintAt(client::SeatReadyMarkRect(v, size.cx, size.cy), [&](plat::Dc& dc) {
         m_host->DrawPlayedCards(dc, v);
-        if (m_ready[v])
-            if (const plat::Bitmap* ready = m_host->ReadyBitmap()) {
-                const RECT m = client::SeatReadyMarkRect(v, dc.Width(), dc.Height());
-                dc.KeyedBlt(m.left, m.top, kReadyW, kReadyH, *ready, 0, 0, kPlateKey);
-            }
+        DrawReadyBadge(dc, v);
     });
 }
 

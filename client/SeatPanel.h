@@ -36,12 +36,22 @@ public:
     virtual const plat::Bitmap* ReadyBitmap() const = 0;
     // The seat's played cards, drawn under its ready mark.
     virtual void DrawPlayedCards(plat::Dc& dc, int viewPos) = 0;
+    // Where the result dialog stands over the table while it is up, else empty: a ready mark it
+    // would cut waits until it closes.
+    virtual RECT ResultRect() const = 0;
     virtual void StartSecondTimer() = 0;
 };
 
 // The seat panel's rectangles at a client of w x h (right and bottom exclusive).
 RECT SeatPlateRect(int viewPos, int w, int h);
 RECT SeatReadyMarkRect(int viewPos, int w, int h);
+// A run along a plate, [first, last), and where a text of `length` starting at `start` goes to
+// lie inside it (from `first` when it is longer).
+struct PlateRun {
+    int first = 0;
+    int last = 0;
+};
+int FitInPlateRun(int start, int length, PlateRun run);
 // The centre clock (position 4) stands below the auto-mode banner, which may show with it.
 RECT SeatClockRect(int viewPos, int w, int h);
 // The table's banners: the auto-mode one (tg.bmp) and, right above it and centred alike, the
@@ -114,6 +124,11 @@ public:
 
 private:
     RECT PlateRect(int viewPos) const;
+    void DrawReadyBadge(plat::Dc& dc, int viewPos) const;
+    // Keeps the name on its plate, off the score (`score` its origin, `unitEnd` the end of its
+    // unit, 0 without a score): moved in along the plate, and cut when it is longer than the run.
+    static void FitName(int viewPos, const RECT& plate, POINT score, int unitEnd,
+                        const plat::Font& font, std::string& name, SIZE& extent, POINT& origin);
     // Composes the rectangle in the table view's back buffer and shows it now.
     void PaintAt(const RECT& rect, const std::function<void(plat::Dc&)>& draw);
 

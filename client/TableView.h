@@ -146,6 +146,7 @@ public:
     const plat::Bitmap* PlateBitmap(bool side, bool marked) const override;
     const plat::Bitmap* ReadyBitmap() const override;
     void DrawPlayedCards(plat::Dc& dc, int viewPos) override;
+    RECT ResultRect() const override;
     void StartSecondTimer() override;
 
     bool HandleMessage(plat::WindowHandle self, UINT message, WPARAM wParam, LPARAM lParam,

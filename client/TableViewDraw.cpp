@@ -151,6 +151,14 @@ void CTableView::DrawPlayedCards(plat::Dc& dc, int viewPos)
     m_area->DrawPlayedCards(dc, viewPos);
 }
 
+RECT CTableView::ResultRect() const
+{
+    if (!m_result || !m_result->isVisible())
+        return {};
+    const QRect g = m_result->geometry();
+    return MakeRect(g.x(), g.y(), g.width(), g.height());
+}
+
 RECT CTableView::ExposeMarkRect(int viewPos) const
 {
     const int chair = CTableBase::ViewPosToChair(viewPos, m_svc ? m_svc->Room().GetMyChair() : -1);

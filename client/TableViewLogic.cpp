@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "client/TableBase.h"
 #include "rules/CardRules.h"
 
 namespace client
@@ -115,10 +116,20 @@ TableLayout LayOutTable(int w, int h, bool smallScreen)
     r[kCtlBury] = MakeRect(w / 2 - 40, h - 184, 80, 30);
     r[kCtlKitty] = MakeRect(0, h - 24, 50, 24);
     r[kCtlAskSee] = MakeRect(0, h - 24, 75, 23);
-    r[kCtlLastTrick] = MakeRect(w - 50, h - 24, 50, 24);
-    r[kCtlAutoPlay] = MakeRect(w - 100, h - 24, 50, 24);
-    // Beside the auto-play button rather than under it, still below the own hand.
-    r[kCtlPoints] = MakeRect(w - 150, h - 24, 50, 24);
+    // The bottom-right corner, right to left: last trick, auto play, points (beside auto play
+    // rather than under it, still below the own hand). A button that would reach the own plate
+    // stands above the last-trick button instead, right of the own hand.
+    const int plateRight = w / 2 + CTableBase::kPlateLength / 2;
+    int stacked = 0;
+    int next = w - 50;
+    for (const int id : {kCtlLastTrick, kCtlAutoPlay, kCtlPoints}) {
+        if (next >= plateRight) {
+            r[id] = MakeRect(next, h - 24, 50, 24);
+            next -= 50;
+        } else {
+            r[id] = MakeRect(w - 50, h - 24 * (2 + stacked++), 50, 24);
+        }
+    }
     const int s = smallScreen ? 24 : 28;
     const int y = smallScreen ? h - 160 : h - 182;
     const int g = smallScreen ? 110 : 140;

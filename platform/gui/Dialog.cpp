@@ -1,8 +1,11 @@
 #include "platform/gui/Dialog.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
 
 #include "platform/gui/Keys.h"
@@ -44,6 +47,7 @@ INT_PTR Dialog::DoModal(Wnd* owner)
     // A dialog that is a child window of its owner is enabled on its own, as Qt allows for
     // windows.
     setEnabled(true);
+    CentreOnOwner(owner);
     show();
     raise();
     activateWindow();
@@ -54,6 +58,25 @@ INT_PTR Dialog::DoModal(Wnd* owner)
         owner->setEnabled(true);
     hide();
     return code == ModalLoop::kEndedByQuit && !m_endPending ? -1 : m_result;
+}
+
+void Dialog::CentreOnOwner(const Wnd* owner)
+{
+    // A window manager would place a new window; a bare X server leaves it at (0, 0). A dialog
+    // that placed itself, or one inside another window, stays where it is.
+    if (!isWindow() || (testAttribute(Qt::WA_Moved) && !m_centred) || !owner || !owner->isVisible())
+        return;
+    if (!testAttribute(Qt::WA_Resized))
+        adjustSize();
+    const QRect area = owner->window()->frameGeometry();
+    QPoint at = area.center() - QPoint(width() / 2, height() / 2);
+    if (const QScreen* screen = owner->screen()) {
+        const QRect work = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), work.left(), std::max(work.left(), work.right() + 1 - width())));
+        at.setY(std::clamp(at.y(), work.top(), std::max(work.top(), work.bottom() + 1 - height())));
+    }
+    move(at);
+    m_centred = true; // our own place: the next run follows the owner again
 }
 
 void Dialog::EndDialog(INT_PTR code)

@@ -24,10 +24,10 @@ public:
     explicit Dialog(QWidget* parent = nullptr);
     ~Dialog() override;
 
-    // Shows the dialog and runs a modal loop, with owner (may be null) disabled, until EndDialog;
-    // our messages and timers run inside it as in any nested loop. Returns EndDialog's code, or
-    // -1 when WM_QUIT ended the loop (the quit then goes on to the loop outside) or the dialog is
-    // gone or already running.
+    // Shows the dialog, centred on the owner's window unless it was moved, and runs a modal loop,
+    // with owner (may be null) disabled, until EndDialog; our messages and timers run inside it as
+    // in any nested loop. Returns EndDialog's code, or -1 when WM_QUIT ended the loop (the quit
+    // then goes on to the loop outside) or the dialog is gone or already running.
     INT_PTR DoModal(Wnd* owner);
     // Ends the modal run (DoModal returns code) or hides a modeless dialog.
     void EndDialog(INT_PTR code);
@@ -43,8 +43,11 @@ protected:
     virtual void OnCancel();
 
 private:
+    void CentreOnOwner(const Wnd* owner);
+
     std::unique_ptr<ModalLoop> m_loop; // while DoModal runs
     bool m_endPending = false;         // EndDialog came before the loop started
+    bool m_centred = false;            // the last place came from CentreOnOwner
     INT_PTR m_result = 0;
 };
 

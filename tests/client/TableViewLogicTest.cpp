@@ -160,4 +160,21 @@ TEST(LayOutTable, ButtonsAt1024x768AndOnASmallScreen)
     EXPECT_EQ(small[kCtlCallDiamonds], MakeRect(800 - 110, 440, 24, 24));
 }
 
+TEST(LayOutTable, CornerButtonsKeepOffTheOwnPlateOfANarrowTable)
+{
+    // 597: a table at 800x600; 437 at 640x480; 397 in a window 600 wide.
+    for (const int w : {597, 437, 397, 300}) {
+        SCOPED_TRACE(w);
+        const TableLayout t = LayOutTable(w, 460, true);
+        const RECT plate = MakeRect(w / 2 - 115, 460 - 24, 230, 24);
+        for (const int id : {kCtlLastTrick, kCtlAutoPlay, kCtlPoints}) {
+            EXPECT_FALSE(RectsMeet(t[id], plate)) << id;
+            EXPECT_GE(t[id].left, 0) << id;
+            for (const int other : {kCtlLastTrick, kCtlAutoPlay, kCtlPoints})
+                EXPECT_TRUE(other == id || !RectsMeet(t[id], t[other])) << id << " " << other;
+        }
+    }
+    EXPECT_EQ(LayOutTable(437, 460, true)[kCtlPoints], MakeRect(437 - 50, 460 - 48, 50, 24));
+}
+
 } // namespace

@@ -856,13 +856,16 @@ int WhiteMiddle(const QImage& image, const RECT& r)
 
 // A name is centred on the top and own plates, and a long one moves aside to leave the score
 // its room: by 9 pixels for two bytes of the name past the first 21, the own seat's to the left
-// and the top seat's to the right.
+// and the top seat's to the right, but never past the end of its plate.
 TEST_F(TableViewTest, TheNamePlateCentresANameAndMovesALongOneAside)
 {
     struct Case {
         const char* name;
         int shift; // 9 x bytes / 2 + 10 x one score digit - 95, at least 0
-    } cases[] = {{"ab", 0}, {"abcdefghijklmnopqrstuvwxyz0123", 50}};
+        bool fits; // the shifted name still ends on its plate
+    } cases[] = {{"ab", 0, true},
+                 {"abcdefghijklmnopqrstuvw", 18, true},
+                 {"abcdefghijklmnopqrstuvwxyz0123", 50, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (int chair = 0; chair < 4; ++chair)
@@ -871,13 +874,21 @@ TEST_F(TableViewTest, TheNamePlateCentresANameAndMovesALongOneAside)
         rig.view->PaintNow();
         const int w = rig.view->width();
         const QImage& image = rig.view->BackBuffer();
-        // A long name reaches past its plate.
         auto band = [&](int v) {
             const RECT r = rig.view->GetPlateRect(v);
             return RECT{r.left - 120, r.top, r.right + 120, r.bottom};
         };
-        EXPECT_NEAR(WhiteMiddle(image, band(kOwn)), w / 2 - c.shift, 2);
-        EXPECT_NEAR(WhiteMiddle(image, band(1)), w / 2 + c.shift, 2);
+        // The whole shift would take the long one past the plate's end: it stops there (this
+        // one fills its plate).
+        if (c.fits) {
+            EXPECT_NEAR(WhiteMiddle(image, band(kOwn)), w / 2 - c.shift, 2);
+            EXPECT_NEAR(WhiteMiddle(image, band(1)), w / 2 + c.shift, 2);
+        }
+        for (const int v : {1, kOwn}) {
+            const RECT r = rig.view->GetPlateRect(v);
+            EXPECT_EQ(WhiteMiddle(image, RECT{r.left - 120, r.top, r.left, r.bottom}), -1);
+            EXPECT_EQ(WhiteMiddle(image, RECT{r.right, r.top, r.right + 120, r.bottom}), -1);
+        }
     }
     rig.Save("name-plates.png");
 }
@@ -898,6 +909,52 @@ TEST_F(TableViewTest, ResultHidesTheStoppedClockAndReadyMarksTakeTheLastTrickAwa
     EXPECT_TRUE(rig.view->SeatPanel().IsReady(0));
     EXPECT_EQ(Area().CountPlayedCards(0), 0);
     EXPECT_EQ(Area().CountPlayedCards(1), 1);
+}
+
+TEST_F(TableViewTest, AReadyMarkTheResultDialogWouldCutWaitsUntilItCloses)
+{
+    // At 800x600 the side seats' marks reach under the dialog; on a wide table they show at once.
+    const struct {
+        const char* name;
+        int w, h;
+        bool shownUnderDialog;
+    } cases[] = {{"wide", TableRig::kW, TableRig::kH, true}, {"narrow", 597, 581, false}};
+    ASSERT_NE(rig.view->ReadyBitmap(), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.view->setGeometry(0, 0, c.w, c.h);
+        Deal({13}, 0, false);
+        rig.Notify(msg::GameResult::kId, ResultBody(0x21, 9));
+        ASSERT_NE(rig.view->ResultDlg(), nullptr);
+        const RECT mark = client::SeatReadyMarkRect(0, c.w, c.h);
+        const int x = mark.left + 10, y = mark.top + mark.Height() / 2; // left of any dialog
+        const QColor cloth = rig.view->BackBuffer().pixelColor(x, y);
+        std::vector<std::uint8_t> ready(msg::Place::kSize, 0);
+        ready[msg::Place::kChair] = static_cast<std::uint8_t>(CTableBase::ViewPosToChair(0, 2));
+        rig.view->OnPlayerReady(ready);
+        ASSERT_TRUE(rig.view->SeatPanel().IsReady(0));
+        EXPECT_EQ(c.shownUnderDialog, rig.view->BackBuffer().pixelColor(x, y) != cloth);
+        clienttest::MouseClick(rig.view->ResultDlg()->OkButton(),
+                               rig.view->ResultDlg()->OkButton()->rect().center());
+        EXPECT_FALSE(rig.view->ResultDlg()->isVisible());
+        EXPECT_NE(rig.view->BackBuffer().pixelColor(x, y), cloth);
+    }
+}
+
+TEST_F(TableViewTest, AfterAResizeTheTableShowsWhatAWholeRepaintAtTheNewSizeShows)
+{
+    // Shrinking to a table beside a side column of 800x600 and of 1024x768, and growing back.
+    Deal({13, 14, 15});
+    for (int v = 0; v < kOwn; ++v)
+        Area().SetPlayedCards(v, 1, List({20 + v}));
+    rig.view->PaintNow();
+    for (const QSize size : {QSize(597, 581), QSize(740, 749), QSize(TableRig::kW, TableRig::kH)}) {
+        SCOPED_TRACE(size.width());
+        rig.view->setGeometry(QRect(QPoint(0, 0), size));
+        const QImage shown = rig.view->BackBuffer().copy();
+        rig.view->PaintNow();
+        EXPECT_EQ(shown, rig.view->BackBuffer());
+    }
 }
 
 TEST_F(TableViewTest, PlayButtonComesOnlyOnceTheFinishedTrickIsOffTheTable)
@@ -928,6 +985,37 @@ TEST_F(TableViewTest, PlatesFollowWhoeverSitsOnTheChair)
     rig.view->OnPlayerLeft(record);
     EXPECT_EQ(rig.view->SeatPanel().GetSeatName(0), "");
     EXPECT_EQ(rig.view->SeatPanel().GetSeat(0).userId, 0);
+}
+
+TEST_F(TableViewTest, ALongNameStaysOnItsPlateBesideTheScore)
+{
+    fw::RoomState& room = rig.client.host.Room();
+    for (const int v : {0, 1, 2}) {
+        SCOPED_TRACE(v);
+        const int chair = CTableBase::ViewPosToChair(v, room.GetMyChair());
+        fw::PlayerRecord& record = *room.MutablePlayer(chair);
+        record.userId = -2 - v;
+        record.chair = chair;
+        std::snprintf(record.name, sizeof record.name, "%s", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+        rig.view->OnPlayerSeated(record);
+        rig.view->SeatPanel().SetSeatScore(chair, room.GetMyChair(), -115);
+        rig.view->PaintNow();
+        // Beyond both ends of the plate lies cloth alone: no yellow or white of the texts.
+        const RECT plate = client::SeatPlateRect(v, TableRig::kW, TableRig::kH);
+        const bool side = v != 1;
+        int ink = 0;
+        for (int along = 1; along <= 30; ++along)
+            for (int across = 0; across < 24; ++across) {
+                const QPoint before = side ? QPoint(plate.left + across, plate.top - along)
+                                           : QPoint(plate.left - along, across);
+                const QPoint after = side ? QPoint(plate.left + across, plate.bottom - 1 + along)
+                                          : QPoint(plate.right - 1 + along, across);
+                for (const QPoint p : {before, after})
+                    ink += rig.view->BackBuffer().pixelColor(p).lightness() > 150;
+            }
+        EXPECT_EQ(ink, 0);
+    }
+    rig.Save("long-names.png");
 }
 
 TEST_F(TableViewTest, AutoModeTakenWhileTheCardsGoOutKeepsItsBannerAndWaitsForTheWholeHand)

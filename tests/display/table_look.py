@@ -99,6 +99,16 @@ def result_shown(pic, table):
     return any(button_face(pic, x + 93, y + top, 64, 27) for top in (158, 203))
 
 
+def result_box_shown(pic, table):
+    """The dialog's box while it shows where it opens, else None: 190 px high, 235 with the
+    collector's badge (its OK button 45 px lower)."""
+    x, y, w, h = table.result_box()
+    for top, height in ((158, h), (203, h + 45)):
+        if button_face(pic, x + 93, y + top, 64, 27):
+            return x, y, w, height
+    return None
+
+
 def expose_bar_shown(pic, table):
     """The bar's gold rim left of its first button; the own trick is empty while it shows."""
     x, y, _, _ = table.expose_none_button()

@@ -53,22 +53,40 @@ class Xvfb:
 
 
 class WindowManager:
-    """openbox on the display, running once it has claimed the screen (the EWMH check window)."""
+    """openbox on the display, running once it has claimed the screen (the EWMH check window on
+    the root). The claim is awaited as an event (xprop -spy prints each change of the root's
+    property), so a busy machine only makes the wait longer, up to the guard."""
 
-    def __init__(self, display, folder, wait_s=15):
+    def __init__(self, display, folder, wait_s=60):
         env = dict(os.environ, DISPLAY=display, HOME=folder, XDG_CONFIG_HOME=folder)
+        # Every property of the root, as each changes (the check's atom does not exist before
+        # openbox makes it); line-buffered, as xprop's stdio would hold lines back from a pipe.
+        spy = subprocess.Popen(["stdbuf", "-oL", "xprop", "-spy", "-root"], env=env,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.log = open(os.path.join(folder, "openbox.log"), "wb")
         self.proc = subprocess.Popen(["openbox", "--sm-disable"], env=env,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                     stdout=self.log, stderr=subprocess.STDOUT)
         deadline = time.monotonic() + wait_s
-        while True:
-            done = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
-                                  capture_output=True, text=True, timeout=10)
-            if "window id" in done.stdout:
-                return
-            if self.proc.poll() is not None or time.monotonic() > deadline:
-                self.stop()
-                raise RuntimeError("openbox did not take the display")
-            time.sleep(0.05)  # a poll of a condition, not a wait for time to pass
+        claimed = False
+        try:
+            while not claimed:
+                left = deadline - time.monotonic()
+                if self.proc.poll() is not None or left <= 0:
+                    why = "it ended" if self.proc.poll() is not None else f"not in {wait_s} s"
+                    self.stop()
+                    raise RuntimeError(f"openbox did not take the display ({why}; "
+                                       f"see {self.log.name})")
+                # Woken by xprop's next line, or each second to see whether openbox ended.
+                ready, _, _ = select.select([spy.stdout], [], [], min(left, 1.0))
+                if ready:
+                    line = spy.stdout.readline()
+                    if not line:
+                        raise RuntimeError("xprop could not watch the root window")
+                    claimed = line.startswith(b"_NET_SUPPORTING_WM_CHECK(WINDOW)")
+        finally:
+            spy.kill()
+            spy.wait()
+            spy.stdout.close()
 
     def stop(self):
         if self.proc.poll() is None:
@@ -78,6 +96,7 @@ class WindowManager:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+        self.log.close()
 
 
 class Screen:

@@ -109,6 +109,34 @@ TEST_F(DialogTest, ModalRunKeepsOurTimersAndTheOwnerDisabledUntilEndDialog)
     EXPECT_TRUE(owner.isEnabled());
 }
 
+TEST_F(DialogTest, AModalDialogOpensCentredOnItsOwnerUnlessItPlacedItself)
+{
+    // Without a window manager a new window would stay at the screen's corner.
+    plat::Wnd owner;
+    owner.setGeometry(120, 80, 400, 300);
+    owner.show();
+    const struct {
+        const char* name;
+        bool placed;
+        QPoint expected;
+    } cases[] = {{"centred", false, owner.frameGeometry().center() - QPoint(100, 50)},
+                 {"placed", true, QPoint(5, 7)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::Dialog dialog(&owner);
+        dialog.resize(200, 100);
+        if (c.placed)
+            dialog.move(5, 7);
+        QPoint at;
+        QTimer::singleShot(0, [&] {
+            at = dialog.pos();
+            dialog.EndDialog(1);
+        });
+        EXPECT_EQ(1, dialog.DoModal(&owner));
+        EXPECT_EQ(c.expected, at);
+    }
+}
+
 TEST_F(DialogTest, EnterAndEscapeBecomeOkAndCancel)
 {
     const struct {
