@@ -17,6 +17,8 @@ namespace
 
 constexpr int kVariantBits =
     rules::kVariantPartners | rules::kVariantExposeJack | rules::kVariantExposeAll;
+// The room option of a silver room; the engine settles silver only when every chair carries it.
+constexpr int kSilverRoom = 0x4;
 // The client gets the turn time and plays for itself when it runs out; the table waits this much
 // longer before it plays for a player whose client did not.
 constexpr std::uint32_t kTurnGraceMs = 2000;
@@ -28,10 +30,13 @@ constexpr int kMaxSteps = 400;
 constexpr std::array<int, 4> kSpecialCards = {rules::kQueenOfSpades, rules::kJackOfDiamonds,
                                               rules::kTenOfClubs, rules::kAceOfHearts};
 
-// Wide limits: the stand-in refuses no deal for scores, silver or counts.
-rules::StartParams OpenStart()
+// Wide limits: the stand-in refuses no deal for scores, silver or counts. A silver room asks for
+// its stake; elsewhere the multiplier stays 0 and no silver moves.
+rules::StartParams OpenStart(const GameTableOptions& options)
 {
     rules::StartParams p;
+    if (options.roomOptions & kSilverRoom)
+        p.stakeRequest = options.stake;
     p.minScore = -1000000000;
     p.maxScore = 1000000000;
     p.playerGameLimit = 1000000000;
@@ -200,7 +205,7 @@ void GameTable::SyncEngineSeats()
             m_rules.RemoveSeatedUser(seated->userId, true);
         // The same user may still sit at another chair in the engine (he changed chairs).
         m_rules.RemoveSeatedUser(user.userId, true);
-        m_host.Seat(c, user, m_options.roomOptions & kVariantBits);
+        m_host.Seat(c, user, m_options.roomOptions & (kVariantBits | kSilverRoom));
     }
 }
 
@@ -280,7 +285,7 @@ void GameTable::StartDeal()
     int chair = -1;
     for (Chair& ch : m_chairs)
         ch.ready = false;
-    if (m_host.Start(OpenStart(), chair) != rules::START_OK)
+    if (m_host.Start(OpenStart(m_options), chair) != rules::START_OK)
         return;
     m_running = true;
     ++m_dealsPlayed;

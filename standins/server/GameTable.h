@@ -29,8 +29,12 @@ namespace srv
 
 struct GameTableOptions {
     int roomId = 0;
-    // Bits 0x10, 0x20 and 0x40 switch the game's variants on for every chair.
+    // Bits 0x10, 0x20 and 0x40 switch the game's variants on for every chair; 0x4 makes it a
+    // silver room, where each deal also settles silver.
     int roomOptions = 0;
+    // A silver room's stake request: the silver per point is this times the deposit factor of
+    // the smallest deposit at the table.
+    std::int32_t stake = 1;
     // Free chairs are taken by computer players.
     bool computers = true;
     // How long a computer player waits before each step (0 in tests).

@@ -98,6 +98,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             o.protectPassword = n;
         else if (name == "--room-options" && (ok = ToInt(value, n)))
             o.roomOptions = line.game.roomOptions = n;
+        else if (name == "--stake")
+            ok = ToInt(value, line.game.stake, 1);
         else if (name == "--computers")
             ok = ToSwitch(value, line.game.computers);
         else if (name == "--computer-delay" && (ok = ToInt(value, n, 0, 60000)))

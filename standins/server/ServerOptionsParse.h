@@ -23,8 +23,8 @@ const char* Usage();
 
 // --port N, --version MAJOR.MINOR, --tables N, --min-silver N, --max-silver N, --silver N,
 // --coffer N, --daily-limit N, --protect-password N, --room-options N, --leave-wait S,
-// --change-gap S, --computers on|off, --computer-delay MS, --deal-log FILE, --help. nullopt, with
-// the reason in `error`, for anything else.
+// --change-gap S, --stake N, --computers on|off, --computer-delay MS, --deal-log FILE, --help.
+// nullopt, with the reason in `error`, for anything else.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
                                             std::string& error);
 

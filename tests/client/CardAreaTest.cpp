@@ -234,6 +234,67 @@ TEST_F(CardAreaTest, PlayedAreaEraseKeepsTheOthersAndTakenDisplayComesBack)
     EXPECT_EQ(0, area->CountPlayedCards(3));
 }
 
+// The last trick shows in the played areas for a while, and the current trick stays underneath;
+// a looker-on sees nothing of it.
+TEST_F(CardAreaTest, TheLastTrickShowsOverTheCurrentOneAndALookerOnSeesNothing)
+{
+    area->SetPlayedCards(1, 1, List({2}));
+    area->SetPlayedCards(3, 1, List({40}));
+    area->DrawPlayedArea(1);
+    RECT top;
+    area->GetPlayedCardsRect(1, top);
+    ASSERT_FALSE(top.IsEmpty());
+    area->CopyPlayedToLastTrick();
+    area->ClearOtherPlayedAreas(0);
+    area->SetPlayedCards(0, 1, List({5}));
+    area->DrawPlayedArea(0);
+    const int x = top.left + 30;
+    const int y = top.top + 40;
+    ASSERT_EQ(kFelt, Pixel(table.BackBuffer(), x, y));
+
+    area->SetSeat({0, true, 0});
+    area->ShowLastTrick();
+    EXPECT_TRUE(table.sounds.empty());
+    EXPECT_EQ(kFelt, Pixel(table.BackBuffer(), x, y));
+
+    area->SetSeat({0, false, 0});
+    area->ShowLastTrick();
+    EXPECT_EQ(table.sounds, std::vector<int>{29010});
+    EXPECT_NE(kFelt, Pixel(table.BackBuffer(), x, y));
+    EXPECT_EQ(area->CountPlayedCards(0), 1);
+    EXPECT_EQ(area->CountPlayedCards(1), 0);
+    EXPECT_EQ(area->CountPlayedCards(3), 0);
+}
+
+// A trump call shows the called card as many times as it was shown, at most a hand, in the
+// caller's played area, with the first call's sound or the later calls'; the system's own call
+// has no seat.
+TEST_F(CardAreaTest, ATrumpCallShowsTheCalledCardsAtTheCaller)
+{
+    struct Case {
+        int caller;
+        int count;
+        int sound;
+        int shownAt; // view position, -1: none
+        int shown;
+    } cases[] = {
+        {1, 1, 2001, 0, 1}, {2, 3, 2004, 1, 3},   {0, 20, 2004, 3, 13},
+        {3, 0, 2001, 2, 0}, {-1, 2, 2004, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.caller) + " " + std::to_string(c.count));
+        area->ResetPlayedAreas();
+        table.sounds.clear();
+        state.SetLastCaller(c.caller);
+        state.SetCallWord(12);
+        state.SetCallShown(c.count);
+        area->ShowTrumpCall();
+        EXPECT_EQ(table.sounds, std::vector<int>{c.sound});
+        for (int v = 0; v < 4; ++v)
+            EXPECT_EQ(area->CountPlayedCards(v), v == c.shownAt ? c.shown : 0) << v;
+    }
+}
+
 struct BuryTable : Table {
     bool SendBuryCards(std::string& error, std::span<const std::int32_t, 8> cards) override
     {

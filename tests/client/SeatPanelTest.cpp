@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "client/GameState.h"
+#include "client/TableBase.h"
 #include "framework/RoomState.h"
 #include "rules/DealRecords.h"
 #include "tests/framework/LayoutBytes.h"
@@ -138,6 +139,35 @@ TEST(CSeatPanel, TheTurnClockStartsAtTheFirstLeader)
     EXPECT_EQ(panel.Clock().seconds, 15);
     EXPECT_TRUE(panel.Clock().running);
     EXPECT_TRUE(panel.IsLeading());
+}
+
+// The banker's first turn: his seat alone marked, the clock at his seat with the extra seconds
+// of that turn on top of the turn time, running and leading.
+TEST(CSeatPanel, TheBankersTurnMarksHisSeatAloneAndGivesHimTheExtraSeconds)
+{
+    struct Case {
+        int banker;
+        int viewPos; // the own chair is 2
+    } cases[] = {{2, 3}, {3, 0}, {0, 1}, {1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.banker);
+        CGameState state;
+        state.Set(offsetof(rules::GameSnapshotRecord, mainChair), c.banker);
+        state.Set(offsetof(rules::GameSnapshotRecord, turnSeconds), 15);
+        state.Set(offsetof(rules::GameSnapshotRecord, paramB), 30);
+        CSeatPanel panel;
+        for (int v = 0; v < 4; ++v)
+            panel.SetSeatMark(CTableBase::ViewPosToChair(v, 2), 2, true);
+        panel.SetBankerTurn(state, 2);
+        for (int v = 0; v < 4; ++v)
+            EXPECT_EQ(panel.GetSeat(v).marked, v == c.viewPos) << v;
+        EXPECT_EQ(panel.GetTurn(), c.viewPos);
+        EXPECT_EQ(panel.Clock().seconds, 45);
+        EXPECT_TRUE(panel.Clock().running);
+        EXPECT_TRUE(panel.Clock().sound);
+        EXPECT_TRUE(panel.IsClockVisible());
+        EXPECT_TRUE(panel.IsLeading());
+    }
 }
 
 TEST(CSeatPanel, MarksFollowTheHoldersOnlyInTheRemappedRoom)

@@ -19,6 +19,7 @@
 #include "framework/HallRecords.h"
 #include "platform/core/Text.h"
 #include "platform/gui/Font.h"
+#include "platform/gui/SkinLib.h"
 #include "rules/GameMessages.h"
 #include "tests/client/CardLists.h"
 #include "tests/client/TableRig.h"
@@ -636,6 +637,249 @@ TEST_F(ExposureRoom, TheNextDealOffersTheCardsAgainAndHoldsAnExposedCardBackAgai
                            rig.view->ResultDlg()->OkButton()->rect().center());
     EXPECT_EQ(Area().Marks().suitsLed, (std::array<int, 4>{}));
     deal();
+}
+
+} // namespace
+
+namespace
+{
+
+// Auto mode plays early: with a turn time of 15 s on the tick that brings the clock to 12, and
+// these plays are not counted; a click on the table ends it, also one beside the hand.
+TEST_F(TableViewTest, AutoModePlaysOnTheThirdTickAndAClickOnTheTableEndsIt)
+{
+    Deal({51, 48, 13, 30, 21});
+    Area().SetDealOpened(1);
+    Area().SetTableOpened(1);
+    SendMessage(rig.view->Handle(), WM_COMMAND, CTableView::kIdAutoPlay, 0);
+    ASSERT_TRUE(rig.view->SeatPanel().IsAutoMode());
+    EXPECT_TRUE(rig.view->IsAutoOverlayShown());
+    std::vector<int> plays;
+    for (int tick = 0; tick < 3; ++tick) {
+        Timer(CGameTableView::kClockTimer);
+        plays.push_back(Count(msg::PlayCards::kId));
+    }
+    EXPECT_EQ(plays, (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(sender.PlayedCards(0), std::vector<int>{30});
+    EXPECT_TRUE(rig.view->SeatPanel().IsAutoMode());
+
+    clienttest::MouseClick(rig.view, QPoint(5, 5));
+    EXPECT_FALSE(rig.view->SeatPanel().IsAutoMode());
+    EXPECT_FALSE(rig.view->IsAutoOverlayShown());
+    // The toggle switches it on and off again.
+    SendMessage(rig.view->Handle(), WM_COMMAND, CTableView::kIdAutoPlay, 0);
+    SendMessage(rig.view->Handle(), WM_COMMAND, CTableView::kIdAutoPlay, 0);
+    EXPECT_FALSE(rig.view->SeatPanel().IsAutoMode());
+}
+
+std::vector<std::uint8_t> WatchedHandBody(int chair, std::initializer_list<int> cards, int count)
+{
+    LayoutBytes b(msg::WatchedHand::kSize);
+    b.I(msg::WatchedHand::kChair, chair).I(msg::WatchedHand::kCount, count);
+    int i = 0;
+    for (const int c : cards)
+        b.I(msg::WatchedHand::kCards + 4 * i++, c);
+    return b.b;
+}
+
+// The watched hand comes face up, sorted, only for the watched chair; a withdrawn permission
+// for this looker-on turns it face down again; a permission or another looker-on's changes
+// nothing.
+TEST_F(LookerOn, TheWatchedHandShowsAndHidesOnlyForThisLookerOnAndHisChair)
+{
+    const int own = rig.client.host.Room().GetUserId();
+    auto faceDown = [&] {
+        Area().SetHandCentred(kOwn, 3, List({0, 0, 0}));
+        Area().SetHandFaceDown(kOwn, 1);
+    };
+    struct HandCase {
+        const char* name;
+        int chair;
+        int count;
+        bool shown;
+    } hands[] = {
+        {"the watched chair", kOwnChair, 3, true},
+        {"another chair", 1, 3, false},
+        {"more than a hand", kOwnChair, 14, false},
+        {"a negative count", kOwnChair, -1, false},
+    };
+    for (const HandCase& c : hands) {
+        SCOPED_TRACE(c.name);
+        faceDown();
+        rig.Notify(msg::WatchedHand::kId, WatchedHandBody(c.chair, {40, 2, 27}, c.count));
+        EXPECT_EQ(Area().IsHandFaceUp(kOwn) != 0, c.shown);
+        if (c.shown) {
+            client::CardList cards;
+            Area().GetHandCards(kOwn, cards);
+            std::vector<int> held;
+            std::copy_if(cards.begin(), cards.end(), std::back_inserter(held),
+                         [](int card) { return card >= 0; });
+            EXPECT_EQ(held, (std::vector<int>{40, 27, 2})); // sorted: spades, hearts, diamonds
+        }
+    }
+
+    struct PermissionCase {
+        const char* name;
+        int lookerOn;
+        int allowed;
+        bool faceUp;
+    } permissions[] = {
+        {"withdrawn from this looker-on", own, 0, false},
+        {"given to this looker-on", own, 1, true},
+        {"withdrawn from another", own + 1, 0, true},
+    };
+    for (const PermissionCase& c : permissions) {
+        SCOPED_TRACE(c.name);
+        rig.Notify(msg::WatchedHand::kId, WatchedHandBody(kOwnChair, {40, 2, 27}, 3));
+        ASSERT_TRUE(Area().IsHandFaceUp(kOwn));
+        rig.Notify(msg::SeeCardsPermission::kId,
+                   LayoutBytes(msg::SeeCardsPermission::kSize)
+                       .I(msg::SeeCardsPermission::kLookerOn, c.lookerOn)
+                       .I(msg::SeeCardsPermission::kAllowed, c.allowed)
+                       .b);
+        EXPECT_EQ(Area().IsHandFaceUp(kOwn) != 0, c.faceUp);
+    }
+}
+
+// Asking to see the cards: once until timer 7 gives the button back, and not for a hand that is
+// already face up.
+TEST_F(LookerOn, AskingToSeeTheCardsWaitsForItsTimerAndSkipsAFaceUpHand)
+{
+    Area().SetHandCentred(kOwn, 2, List({0, 0}));
+    Area().SetHandFaceDown(kOwn, 1);
+    QPushButton* ask = rig.view->Button(CTableView::kIdAskSee);
+    SendMessage(rig.view->Handle(), WM_COMMAND, CTableView::kIdAskSee, 0);
+    EXPECT_EQ(Count(msg::AskSeeCards::kId), 1);
+    EXPECT_FALSE(ask->isEnabled());
+    Timer(CTableView::kTimerAskSee);
+    EXPECT_TRUE(ask->isEnabled());
+    Area().SetHandFaceDown(kOwn, 0);
+    SendMessage(rig.view->Handle(), WM_COMMAND, CTableView::kIdAskSee, 0);
+    EXPECT_EQ(Count(msg::AskSeeCards::kId), 1);
+}
+
+} // namespace
+
+namespace
+{
+
+struct PigAndSheepRoom : TableViewTest {
+    PigAndSheepRoom()
+        : TableViewTest(0x10)
+    {
+    }
+    // Whether the mark's picture stands at `at` in the table's back buffer (black is its key).
+    bool MarkAt(const plat::Bitmap& mark, POINT at, int w, int h) const
+    {
+        const QImage& table = rig.view->BackBuffer();
+        const QImage picture = mark.Image().convertToFormat(QImage::Format_RGB32);
+        int seen = 0;
+        for (int y = 0; y < h && y < picture.height(); ++y)
+            for (int x = 0; x < w && x < picture.width(); ++x) {
+                const QRgb p = picture.pixel(x, y) & 0xFFFFFF;
+                if (p == 0)
+                    continue;
+                if (!table.valid(at.x + x, at.y + y) ||
+                    (table.pixel(at.x + x, at.y + y) & 0xFFFFFF) != p)
+                    return false;
+                ++seen;
+            }
+        return seen > 0;
+    }
+};
+
+// The pig and sheep marks stand beside the holder's name plate, apart or together as the
+// holders are one seat or two.
+TEST_F(PigAndSheepRoom, ThePigAndSheepMarksStandBesideTheHoldersPlates)
+{
+    const plat::Bitmap pig = skinppGetBitmapRes("Pig");
+    const plat::Bitmap sheep = skinppGetBitmapRes("Sheep");
+    ASSERT_FALSE(pig.IsNull());
+    ASSERT_FALSE(sheep.IsNull());
+    const int W = pig.Width();
+    const int H = pig.Height();
+    struct Case {
+        int pig;
+        int sheep;
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {0, 2}, {1, 3}, {2, 0}, {3, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("pig " + std::to_string(c.pig) + ", sheep " + std::to_string(c.sheep));
+        rig.view->NewGameReset();
+        rig.view->SetTablePigHolder(c.pig);
+        rig.view->SetTableSheepHolder(c.sheep);
+        rig.view->RedrawPigSheepMarks();
+        const bool same = c.pig == c.sheep;
+        auto corner = [&](int seat, bool isPig) -> POINT {
+            const RECT r = rig.view->GetPlateRect(seat);
+            switch (seat) {
+            case 0:
+                return same && !isPig ? POINT{r.right, r.bottom + H} : POINT{r.right, r.bottom};
+            case 1:
+                return same && isPig ? POINT{r.left - 2 * W, r.bottom}
+                                     : POINT{r.left - W, r.bottom};
+            case 2:
+                if (same)
+                    return {r.left - 10 - W, isPig ? r.top - 2 * H : r.top - H};
+                return {isPig ? r.left - 10 - W : r.left - W, r.top - H};
+            default:
+                if (same)
+                    return {isPig ? r.right + 10 : r.right + 10 + W, r.bottom - H};
+                return {isPig ? r.right + 10 : r.right + 18, r.bottom - H};
+            }
+        };
+        EXPECT_TRUE(MarkAt(pig, corner(c.pig, true), W, H));
+        EXPECT_TRUE(MarkAt(sheep, corner(c.sheep, false), W, H));
+    }
+    rig.Save("pig-and-sheep-marks.png");
+}
+
+} // namespace
+
+namespace
+{
+
+// The horizontal middle of the pure white (name) pixels in a rectangle of the table's buffer;
+// -1 when there are none.
+int WhiteMiddle(const QImage& image, const RECT& r)
+{
+    int left = -1;
+    int right = -1;
+    for (int y = std::max(0, int(r.top)); y < r.bottom && y < image.height(); ++y)
+        for (int x = std::max(0, int(r.left)); x < r.right && x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) {
+                left = left < 0 ? x : std::min(left, x);
+                right = std::max(right, x);
+            }
+    return left < 0 ? -1 : (left + right) / 2;
+}
+
+// A name is centred on the top and own plates, and a long one moves aside to leave the score
+// its room: by 9 pixels for two bytes of the name past the first 21, the own seat's to the left
+// and the top seat's to the right.
+TEST_F(TableViewTest, TheNamePlateCentresANameAndMovesALongOneAside)
+{
+    struct Case {
+        const char* name;
+        int shift; // 9 x bytes / 2 + 10 x one score digit - 95, at least 0
+    } cases[] = {{"ab", 0}, {"abcdefghijklmnopqrstuvwxyz0123", 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int chair = 0; chair < 4; ++chair)
+            std::strcpy(rig.client.host.Room().MutablePlayer(chair)->name, c.name);
+        rig.EnterRoom();
+        rig.view->PaintNow();
+        const int w = rig.view->width();
+        const QImage& image = rig.view->BackBuffer();
+        // A long name reaches past its plate.
+        auto band = [&](int v) {
+            const RECT r = rig.view->GetPlateRect(v);
+            return RECT{r.left - 120, r.top, r.right + 120, r.bottom};
+        };
+        EXPECT_NEAR(WhiteMiddle(image, band(kOwn)), w / 2 - c.shift, 2);
+        EXPECT_NEAR(WhiteMiddle(image, band(1)), w / 2 + c.shift, 2);
+    }
+    rig.Save("name-plates.png");
 }
 
 } // namespace

@@ -113,7 +113,7 @@ void Autopilot::Step(CMainFrame& frame)
         return;
     }
     if (PlayByClicks(frame)) {
-            ++m_seen.ownPlays;
+        ++m_seen.ownPlays;
         if (onOwnPlay)
             onOwnPlay(m_seen.ownPlays);
     }
@@ -163,6 +163,7 @@ void Autopilot::RecordResult(CMainFrame& frame)
                 if (cell.visible)
                     deal.taken[chair].push_back(cell.card);
     }
+    deal.ownCardsLeft = table.Area().CountHandCards(3);
     m_seen.deals.push_back(deal);
     if (CChatView* chat = frame.ChatViewPane())
         m_seen.chat = chat->Display()->toPlainText().toStdString();

@@ -18,6 +18,7 @@ struct SeenDeal {
     std::array<std::string, 4> resultChanges; // by chair, UTF-8: "积%d分"
     std::array<int, 4> plateScores{};         // by chair
     std::array<std::vector<int>, 4> taken;    // by chair: the side panel's cards
+    int ownCardsLeft = 0; // a deal ends early once every scoring card is taken
 };
 
 struct Seen {

@@ -147,10 +147,18 @@ TEST_P(WholeDeal, WindowsShowWhatTheServerSettled)
     // The whole main window mid-deal, for review.
     const std::string picture =
         std::string(RUVO_TEST_OUTPUT) + "/main-window-" + GetParam().name + ".png";
+    bool maximised = false;
     const Outcome out = Play(GetParam().roomOptions, GetParam().mode, 1, [&](GameRun&, int plays) {
+        CGameFrameWnd* frame = CGameApp::Get()->GetMainFrame();
+        if (plays == 1)
+            maximised = frame->isMaximized();
         if (plays == 6)
-            CGameApp::Get()->GetMainFrame()->grab().save(QString::fromStdString(picture));
+            frame->grab().save(QString::fromStdString(picture));
     });
+    // The main window opens maximised.
+    if (GetParam().mode == Autopilot::Mode::kClicks) {
+        EXPECT_TRUE(maximised);
+    }
     EXPECT_EQ(out.code, 0);
     ASSERT_EQ(out.settled.size(), 1u);
     ASSERT_EQ(out.seen.deals.size(), 1u);
@@ -167,9 +175,13 @@ TEST_P(WholeDeal, WindowsShowWhatTheServerSettled)
     EXPECT_EQ(taken, ScoringCards());
     EXPECT_THAT(out.seen.chat, HasSubstr("【第1局】"));
     EXPECT_THAT(out.seen.playerRows, testing::ElementsAre("玩家1001", "电脑2", "电脑3", "电脑4"));
-    // The own last card goes by itself when the left seat has already emptied its hand.
+    // Every own card the deal took was clicked, but for the last one, which goes by itself when
+    // the left seat has already emptied its hand. A deal ends early, with cards in the hands,
+    // once the scoring cards are all taken.
     if (GetParam().mode == Autopilot::Mode::kClicks) {
-        EXPECT_GE(out.seen.ownPlays, 12);
+        const int played = 13 - seen.ownCardsLeft;
+        EXPECT_LE(out.seen.ownPlays, played);
+        EXPECT_GE(out.seen.ownPlays, seen.ownCardsLeft == 0 ? played - 1 : played);
     } else {
         EXPECT_TRUE(out.seen.autoMode);
     }

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+
 #include "framework/GameCommThread.h"
 #include "framework/GameConnection.h"
 #include "framework/WaitBar.h"
@@ -12,6 +16,7 @@
 #include "platform/core/Payload.h"
 #include "platform/gui/UiPump.h"
 #include "tests/net/OxtTestPeer.h"
+#include "tests/platform/core/TempDir.h"
 #include "tests/platform/gui/GuiTestApp.h"
 
 namespace
@@ -183,6 +188,74 @@ TEST(CCommWaitDlg, ShowsTheStatusWhileAConnectIsPending)
     for (int fd : fillers)
         ::close(fd);
     comm.Stop();
+}
+
+// A text with seconds hides the window when they are over, and a text without seconds shown
+// meanwhile goes with it; an empty status hides it at once.
+TEST(CCommWaitDlg, TheHideTimerTakesTheLaterTextWithIt)
+{
+    plat_test::GuiApp();
+    plat::UiPump pump;
+    CCommWaitDlg wait("");
+    wait.ShowText("正在连接游戏服务器......", 1);
+    wait.ShowText("正在进入游戏......", 0);
+    ASSERT_TRUE(wait.isVisible());
+    QElapsedTimer guard;
+    guard.start();
+    while (wait.isVisible() && guard.elapsed() < 10000) {
+        pump.PumpNow();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_FALSE(wait.isVisible());
+    EXPECT_EQ(wait.Text(), "正在进入游戏......");
+    // Once it fired the timer is gone: a text without seconds stays, even past a late message
+    // of the old timer.
+    wait.ShowText("正在等待服务器......", 0);
+    SendMessage(wait.Handle(), WM_TIMER, CCommWaitDlg::kHideTimer, 0);
+    EXPECT_TRUE(wait.isVisible());
+    wait.Hide();
+    EXPECT_FALSE(wait.isVisible());
+}
+
+// The skin gives the background picture and the bar's colours; what it lacks keeps the plain
+// background and the default colours.
+TEST(CCommWaitDlg, TheSkinGivesTheBackgroundAndTheBarColours)
+{
+    plat_test::GuiApp();
+    TempDir dir;
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(QColor(10, 20, 30));
+    ASSERT_TRUE(picture.save(QString::fromStdString(dir.File("wait.bmp")), "BMP"));
+    dir.Write("full.ini", "[BitmapResource]\nCommDlgBK=wait.bmp\n[CommColors]\nWaitBarfg=1 2 3\n"
+                          "WaitBarbg=200 150 100\n");
+    dir.Write("plain.ini", "[BitmapResource]\nCommDlgBK=missing.bmp\n");
+    struct Case {
+        const char* name;
+        std::string ini;
+        bool background;
+        COLORREF foreground;
+        COLORREF barBackground;
+    };
+    const Case cases[] = {
+        {"a whole skin", dir.File("full.ini"), true, 0x030201, 0x6496C8},
+        {"a missing picture and no colours", dir.File("plain.ini"), false,
+         CCommWaitDlg::kDefaultBarForeground, CCommWaitDlg::kDefaultBarBackground},
+        {"no skin.ini", dir.File("none.ini"), false, CCommWaitDlg::kDefaultBarForeground,
+         CCommWaitDlg::kDefaultBarBackground},
+        {"no skin", "", false, CCommWaitDlg::kDefaultBarForeground,
+         CCommWaitDlg::kDefaultBarBackground},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCommWaitDlg wait(c.ini);
+        EXPECT_EQ(wait.HasBackground(), c.background);
+        EXPECT_EQ(wait.Bar().Bands().Foreground(), c.foreground);
+        EXPECT_EQ(wait.Bar().Bands().Background(), c.barBackground);
+        // A skin change reads the new one.
+        wait.OnSkinPath(dir.File("full.ini"));
+        EXPECT_TRUE(wait.HasBackground());
+        EXPECT_EQ(wait.Bar().Bands().Foreground(), 0x030201u);
+    }
 }
 
 } // namespace

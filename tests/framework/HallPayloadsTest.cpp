@@ -3,13 +3,13 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include "framework/HallUrls.h"
 #include "platform/core/ByteIo.h"
 #include "platform/core/HallChannel.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Random.h"
+#include "tests/OpenSslEcb.h"
 #include "tests/platform/core/TempDir.h"
 
 namespace
@@ -27,20 +27,10 @@ std::int32_t At(const std::vector<std::uint8_t>& b, std::size_t offset)
     return static_cast<std::int32_t>(plat::GetU32LE(b.data() + offset));
 }
 
-// AES-128-ECB without padding straight from OpenSSL, as the hall would decipher.
+// The hall deciphers with plain AES-128-ECB.
 std::vector<std::uint8_t> OpenSslEcb(const std::vector<std::uint8_t>& in, bool encrypt)
 {
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    EVP_CipherInit_ex(ctx, EVP_aes_128_ecb(), nullptr, kKey.data(), nullptr, encrypt ? 1 : 0);
-    EVP_CIPHER_CTX_set_padding(ctx, 0);
-    std::vector<std::uint8_t> out(in.size() + 16);
-    int n = 0;
-    int tail = 0;
-    EVP_CipherUpdate(ctx, out.data(), &n, in.data(), static_cast<int>(in.size()));
-    EVP_CipherFinal_ex(ctx, out.data() + n, &tail);
-    EVP_CIPHER_CTX_free(ctx);
-    out.resize(static_cast<std::size_t>(n + tail));
-    return out;
+    return testoracle::OpenSslEcb(kKey, in, encrypt);
 }
 
 TEST(HallPayloads, ExitReportKindsAndFields)

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include "platform/core/Random.h"
+#include "tests/OpenSslEcb.h"
 
 namespace
 {
@@ -31,18 +31,7 @@ std::string ToHex(std::span<const std::uint8_t> bytes)
 }
 
 // Plain OpenSSL AES-128-ECB over whole blocks, padding off: the reference for our framing.
-std::vector<std::uint8_t> OpenSslEcb(std::span<const std::uint8_t> key,
-                                     std::span<const std::uint8_t> in)
-{
-    std::vector<std::uint8_t> out(in.size());
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    int n = 0;
-    EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, key.data(), nullptr);
-    EVP_CIPHER_CTX_set_padding(ctx, 0);
-    EVP_EncryptUpdate(ctx, out.data(), &n, in.data(), static_cast<int>(in.size()));
-    EVP_CIPHER_CTX_free(ctx);
-    return out;
-}
+using testoracle::OpenSslEcb;
 
 struct FipsVector {
     const char* name;

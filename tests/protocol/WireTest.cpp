@@ -4,10 +4,10 @@
 #include <chrono>
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <zlib.h>
 
 #include "client/GameSender.h"
+#include "tests/OpenSslEcb.h"
 #include "tests/framework/TestGameHost.h"
 #include "tests/net/OxtTestPeer.h"
 #include "tests/protocol/Layout.h"
@@ -22,18 +22,7 @@ namespace
 // AES-128 ECB without padding, one way or the other.
 Bytes Aes(const Bytes& in, bool encrypt)
 {
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    EVP_CipherInit_ex(ctx, EVP_aes_128_ecb(), nullptr, oxttest::kKey.data(), nullptr,
-                      encrypt ? 1 : 0);
-    EVP_CIPHER_CTX_set_padding(ctx, 0);
-    Bytes out(in.size() + 16);
-    int n = 0;
-    int tail = 0;
-    EVP_CipherUpdate(ctx, out.data(), &n, in.data(), static_cast<int>(in.size()));
-    EVP_CipherFinal_ex(ctx, out.data() + n, &tail);
-    EVP_CIPHER_CTX_free(ctx);
-    out.resize(static_cast<std::size_t>(n + tail));
-    return out;
+    return testoracle::OpenSslEcb(oxttest::kKey, in, encrypt);
 }
 
 void Put(Bytes& b, std::int32_t v)

@@ -57,6 +57,7 @@ protected:
     {
         srv::ServerOptions options;
         options.tables = tables;
+        options.startSilver = startSilver;
         options.makeGame = [this, roomOptions, computers, computerDelayMs](int t,
                                                                            srv::TableLink& link) {
             srv::GameTableOptions o;
@@ -65,6 +66,7 @@ protected:
             o.roomOptions = roomOptions;
             o.computers = computers;
             o.computerDelayMs = computerDelayMs;
+            o.stake = stake;
             auto game = std::make_unique<srv::GameTable>(t, link, o);
             table = game.get();
             return game;
@@ -199,6 +201,9 @@ protected:
     }
     // Given to every table as its deal log; set before Open.
     std::function<void(const std::string&)> dealSettled;
+    // A new user's carried silver and a silver room's stake request; set before Open.
+    int startSilver = 10000;
+    std::int32_t stake = 1;
     std::uint32_t now = 1000;
     std::int32_t messageId = 0;
     srvtest::RecordingOutbox outbox;

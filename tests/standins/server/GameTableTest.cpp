@@ -374,6 +374,70 @@ TEST_F(GameTableTest, TheDealSettlesIntoTheAccountsAndTheScoreUpdateShowsThem)
     EXPECT_EQ(IntAt(Notices(102, srv::kNotifyPlayerLeft).back().body, 0), 101);
 }
 
+// A silver room settles silver by the stake; a loss beyond what a player carries takes what he
+// has and no more, so the account and the score update end at 0, and the winners get no more
+// than the losers paid. A room without the silver flag moves no silver at all.
+TEST_F(GameTableTest, ASilverRoomSettlesALossBeyondTheCarriedSilverToNothing)
+{
+    struct Case {
+        const char* name;
+        int roomOptions;
+        std::int32_t stake;
+        int multiplier; // the stake times the deposit factor of a smallest deposit below 200
+    };
+    const Case cases[] = {
+        {"silver room", 0x4, 1, 1},
+        {"silver exposure room, stake 3", 0x24, 3, 3},
+        {"no silver flag", 0x20, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        outbox.sent.clear();
+        m_ownPlays.clear();
+        startSilver = 40;
+        stake = c.stake;
+        Open(c.roomOptions);
+        Start({0});
+        bool beyond = false;
+        for (int deal = 0; deal < 12 && !beyond; ++deal) {
+            const std::int32_t carried = server->FindAccount(101)->carried;
+            if (deal > 0) {
+                Tell(101, srv::kReady, {});
+                ASSERT_TRUE(table->IsRunning());
+            }
+            PlayDeal({{0, 101}});
+            const auto results = Notices(101, srv::kNotifyGameResult);
+            ASSERT_EQ(results.size(), static_cast<std::size_t>(deal + 1));
+            rules::GameResultRecord result;
+            ASSERT_TRUE(result.Read(results.back().body));
+            EXPECT_EQ(result.multiplier, c.multiplier);
+            if (c.multiplier == 0) {
+                for (const std::int32_t change : result.silverChange)
+                    EXPECT_EQ(change, 0);
+                EXPECT_EQ(server->FindAccount(101)->carried, 40);
+                break;
+            }
+            // The base stake follows the lowest score at the table.
+            ASSERT_GT(result.baseStake, 0);
+            int sum = 0;
+            for (int chair = 0; chair < 4; ++chair)
+                sum += result.silverChange[chair];
+            EXPECT_LE(sum, 0) << "a settlement made silver";
+            beyond = result.scoreChange[0] / result.baseStake * c.multiplier < -carried;
+            if (!beyond)
+                continue;
+            EXPECT_EQ(result.depositBefore[0], carried);
+            EXPECT_EQ(result.silverChange[0], -carried);
+            EXPECT_EQ(server->FindAccount(101)->carried, 0);
+            const std::vector<std::uint8_t> update = Notices(101, srv::kNotifyScores).back().body;
+            EXPECT_EQ(IntAt(update, 20), 101);
+            EXPECT_EQ(IntAt(update, 20 + 8), server->FindAccount(101)->points);
+            EXPECT_EQ(IntAt(update, 20 + 12), 0);
+        }
+        EXPECT_EQ(beyond, c.multiplier != 0) << "no deal lost more than the silver carried";
+    }
+}
+
 TEST_F(GameTableTest, ADealWhoseLastPlayerLeftIsPlayedOutAtOnceAndItsChairFreed)
 {
     Open(0);

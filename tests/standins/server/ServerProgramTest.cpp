@@ -19,15 +19,18 @@ namespace
 TEST(ServerCommandLine, Options)
 {
     std::string error;
-    auto line = srv::ParseCommandLine({"--port", "0", "--version", "5.3", "--protect-password",
-                                       "42", "--room-options", "16388", "--tables", "2"},
-                                      error);
+    auto line =
+        srv::ParseCommandLine({"--port", "0", "--version", "5.3", "--protect-password", "42",
+                               "--room-options", "16388", "--tables", "2", "--stake", "3"},
+                              error);
     ASSERT_TRUE(line) << error;
     EXPECT_EQ(line->port, 0);
     EXPECT_EQ(line->options.versionMajor, 5);
     EXPECT_EQ(line->options.versionMinor, 3);
     EXPECT_EQ(line->options.protectPassword, 42);
     EXPECT_EQ(line->options.roomOptions, 16388);
+    EXPECT_EQ(line->game.roomOptions, 16388);
+    EXPECT_EQ(line->game.stake, 3);
     EXPECT_EQ(line->options.tables, 2);
     EXPECT_TRUE(line->dealLog.empty());
     line = srv::ParseCommandLine({"--deal-log", "/run/deals.log"}, error);
@@ -37,12 +40,13 @@ TEST(ServerCommandLine, Options)
     ASSERT_TRUE(line);
     EXPECT_EQ(line->port, 21211);
     EXPECT_FALSE(line->options.protectPassword);
+    EXPECT_EQ(line->game.stake, 1);
 
     const std::vector<std::vector<std::string>> refused = {
         {"--port", "70000"},     {"--port"},        {"--version", "4"},
         {"--version", "4.x"},    {"--tables", "0"}, {"--silver", "-1"},
         {"--listen", "0.0.0.0"}, {"--port", "12a"}, {"--protect-password", "-5"},
-        {"--deal-log", ""},      {"--deal-log"},
+        {"--deal-log", ""},      {"--deal-log"},    {"--stake", "0"},
     };
     for (const auto& args : refused) {
         SCOPED_TRACE(args[0]);
