@@ -19,6 +19,7 @@
 #include "net/OxtSocket.h"
 #include "platform/core/ByteIo.h"
 #include "platform/core/Payload.h"
+#include "platform/core/QueueCore.h"
 #include "tests/FloodMeasure.h"
 #include "tests/HangGuard.h"
 #include "tests/e2e/Autopilot.h"
@@ -104,10 +105,15 @@ private:
 };
 
 // Looks at the client every few milliseconds from its own user-interface thread: starts the flood
-// once the table is up, notes the resident memory and the longest time between two looks.
+// once the table is up, notes the resident memory and the longest time between two looks, and
+// posts itself a probe through the window's queue while the flood waits there. A probe waits
+// behind what arrived before it only: the flood notifications taken in the meantime are bounded by
+// the window's queue, not by the length of the flood.
 class Watcher : public plat::Wnd
 {
 public:
+    static constexpr UINT kProbe = WM_USER + 77;
+
     explicit Watcher(Flooder& flood)
         : m_flood(flood)
     {
@@ -117,6 +123,8 @@ public:
     std::size_t base = 0, peak = 0;
     Clock::duration longestGap{};
     bool flooding = false;
+    int probesAnswered = 0;
+    std::uint64_t mostPostedWhileAProbeWaited = 0; // flood posts taken by the queue meanwhile
 
     static QString ChatText()
     {
@@ -124,6 +132,19 @@ public:
         CGameFrameWnd* frame = app ? app->GetMainFrame() : nullptr;
         const auto* chat = frame ? frame->findChild<CChatRichEdit*>() : nullptr;
         return chat ? chat->toPlainText() : QString();
+    }
+
+    bool HandleMessage(plat::WindowHandle self, UINT message, WPARAM wParam, LPARAM lParam,
+                       LRESULT& result) override
+    {
+        if (message != kProbe)
+            return plat::Wnd::HandleMessage(self, message, wParam, lParam, result);
+        result = 0;
+        mostPostedWhileAProbeWaited =
+            std::max<std::uint64_t>(mostPostedWhileAProbeWaited, m_flood.Posted() - wParam);
+        ++probesAnswered;
+        m_probeWaits = false;
+        return true;
     }
 
 protected:
@@ -144,6 +165,8 @@ protected:
         longestGap = std::max(longestGap, now - m_last);
         m_last = now;
         peak = std::max(peak, ResidentBytes());
+        if (!m_probeWaits && m_flood.Refused() > 0) // the flood has filled the window's queue
+            m_probeWaits = PostMessage(Handle(), kProbe, m_flood.Posted(), 0);
         if (onLook)
             onLook(now - m_started);
     }
@@ -153,6 +176,7 @@ private:
 
     Flooder& m_flood;
     Clock::time_point m_started, m_last;
+    bool m_probeWaits = false;
 };
 
 class ClientFlood : public testing::Test
@@ -175,12 +199,14 @@ protected:
 void Report(const Watcher& w, const Flooder& f)
 {
     std::printf("flood: %llu notifications taken, %llu refused; resident %zu MB at the table, "
-                "%zu MB at most; longest look gap %lld ms\n",
+                "%zu MB at most; longest look gap %lld ms; %d probes answered, at most %llu "
+                "notifications queued while one waited\n",
                 static_cast<unsigned long long>(f.Posted()),
                 static_cast<unsigned long long>(f.Refused()), w.base / kMegabyte,
                 w.peak / kMegabyte,
                 static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(w.longestGap).count()));
+                    std::chrono::duration_cast<std::chrono::milliseconds>(w.longestGap).count()),
+                w.probesAnswered, static_cast<unsigned long long>(w.mostPostedWhileAProbeWaited));
 }
 
 } // namespace
@@ -202,7 +228,9 @@ TEST_F(ClientFlood, TheClientAnswersKeepsItsMemoryAndEndsWithTheHall)
         e2e::Autopilot pilot(e2e::Autopilot::Mode::kAutoPlay, 1, seen);
         Watcher look(flood);
         look.onLook = [&](Clock::duration flooding) {
-            if (flooding > std::chrono::seconds(3) && closed == Clock::time_point{}) {
+            // A few probes through the flood, or long enough that one that never comes back fails.
+            const bool probed = flooding > std::chrono::seconds(3) && look.probesAnswered >= 3;
+            if ((probed || flooding > std::chrono::seconds(20)) && closed == Clock::time_point{}) {
                 chat = Watcher::ChatText();
                 closed = Clock::now();
                 m_run->Hall().Command("close");
@@ -220,10 +248,12 @@ TEST_F(ClientFlood, TheClientAnswersKeepsItsMemoryAndEndsWithTheHall)
         EXPECT_TRUE(chat.contains(QStringLiteral("\nxxxx"))) << "and the server's";
         EXPECT_LT(look.peak - look.base, 50 * kMegabyte);
         EXPECT_GT(flood.Refused(), 0u) << "the flood passed the bound of the window's queue";
-        // Far below what an unbounded queue costs (the window stopped answering for good).
-        EXPECT_LT(look.longestGap, std::chrono::seconds(2));
-        // The frame looks for the hall once a second.
-        EXPECT_LT(took, std::chrono::seconds(3));
+        // A probe waits behind one full lane of the flood at most, so the posts the queue takes
+        // meanwhile only refill that lane; an unbounded queue keeps it behind the whole flood.
+        EXPECT_GE(look.probesAnswered, 3) << "the window answered while flooded";
+        EXPECT_LE(look.mostPostedWhileAProbeWaited, 2 * plat::core::kMaxPostedPerLane);
+        // Only the frame's own look for the hall (once a second) ends the client here; the
+        // guard ends a client that missed it.
     }
     m_run->WaitHallDone();
     EXPECT_EQ(code, 0);

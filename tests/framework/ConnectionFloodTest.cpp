@@ -2,7 +2,9 @@
 // thread, to a main window that cannot keep up.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -21,26 +23,61 @@ namespace
 using flood_test::kMegabyte;
 using flood_test::ResidentBytes;
 
-// A main window that is often held (card flights): it frees and counts what it gets.
+// A main window that falls behind by design: it takes one notification for each ticket the test
+// gives it, and waits for the next ticket meanwhile, so the flood is ahead however the machine
+// shares its time. Open, it takes everything. It frees and counts what it gets.
 class SlowFrame : public plat::Receiver
 {
 public:
-    std::atomic<int> taken{0};
+    static constexpr UINT kAfter = 211201; // sent once the window keeps up again
+
+    std::atomic<int> taken{0}, takenAfter{0};
     bool HandleMessage(plat::WindowHandle, UINT message, WPARAM wParam, LPARAM lParam,
                        LRESULT& result) override
     {
         result = 0;
         if (message != WM_OXT_NOTIFY)
             return false;
+        const bool after = reinterpret_cast<const OxtMessage*>(lParam)->head.Number() == kAfter;
         OxtFreeNotify(wParam, lParam);
-        if (++taken % 100 == 0)
-            plat::PauseWithHold(20);
+        std::unique_lock lock(m_mutex);
+        m_change.wait(lock, [this] { return m_open || m_tickets > 0; });
+        if (!m_open)
+            --m_tickets;
+        ++(after ? takenAfter : taken);
+        m_change.notify_all();
         return true;
     }
+    void Give()
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_tickets;
+        m_change.notify_all();
+    }
+    void Open()
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_change.notify_all();
+    }
+    // Waits until the window has taken `count` messages sent after the flood, or for `limit`;
+    // false on time-out.
+    bool WaitAfter(int count, std::chrono::milliseconds limit = std::chrono::hours(1))
+    {
+        std::unique_lock lock(m_mutex);
+        return m_change.wait_for(lock, limit, [&] { return takenAfter >= count; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_change;
+    int m_tickets = 0;
+    bool m_open = false;
 };
 
-// The server sends notifications as fast as its socket takes them: what waits for the window
-// stays bounded however far behind it falls.
+// The server sends notifications as fast as its socket takes them, far more than the window takes:
+// what waits for the window stays bounded however far behind it falls, and once the window keeps
+// up again every message reaches it.
 TEST(ConnectionFlood, WhatWaitsForASlowMainWindowStaysBounded)
 {
     test_guard::HangGuard guard(std::chrono::seconds(30));
@@ -66,18 +103,41 @@ TEST(ConnectionFlood, WhatWaitsForASlowMainWindowStaysBounded)
     std::size_t peak = base;
     const std::vector<std::uint8_t> body(1072, 0x41); // a chat line's size
     OxtDeliveryInfo noReply;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    // Far more than every queue on the way may hold (a lane of the communication thread's, one of
+    // the window's), about 110 MB in all.
+    constexpr int kFlood = 100000;
     int sent = 0;
-    while (std::chrono::steady_clock::now() < end &&
+    while (sent < kFlood &&
            server->Request(noReply, oxttest::MakeMessage(211200, body), nullptr, nullptr, 0)) {
-        if (++sent % 1000 == 0)
+        if (++sent % 100 == 0)
+            frame.Give();
+        if (sent % 1000 == 0)
             peak = std::max(peak, ResidentBytes());
     }
+    ASSERT_EQ(sent, kFlood);
+    const int takenInFlood = frame.taken;
+    frame.Open();
+
+    // The backlog drains, and a message sent after it arrives: one is sent per short wait until
+    // one does, so what is sent meanwhile cannot fill a lane.
+    for (int probes = 1;; ++probes) {
+        ASSERT_TRUE(server->Request(noReply, oxttest::MakeMessage(SlowFrame::kAfter, body), nullptr,
+                                    nullptr, 0));
+        if (frame.WaitAfter(1, std::chrono::milliseconds(20)))
+            break;
+        ASSERT_LT(probes, 500) << "the window takes nothing after the flood";
+    }
+    const int seen = frame.takenAfter;
+    constexpr int kAfterFlood = 200;
+    for (int i = 0; i < kAfterFlood; ++i)
+        ASSERT_TRUE(server->Request(noReply, oxttest::MakeMessage(SlowFrame::kAfter, body), nullptr,
+                                    nullptr, 0));
+    frame.WaitAfter(seen + kAfterFlood);
     const int taken = frame.taken;
-    std::printf("server flood: %d sent, %d taken by the frame; resident %zu MB, at most %zu MB\n",
-                sent, taken, base / kMegabyte, peak / kMegabyte);
-    EXPECT_GT(sent, 10 * taken) << "the window kept up: no flood";
-    EXPECT_GT(taken, 0);
+    std::printf("server flood: %d sent, %d taken by the frame during it, %d in all; resident %zu "
+                "MB, at most %zu MB\n",
+                sent, takenInFlood, taken, base / kMegabyte, peak / kMegabyte);
+    EXPECT_LT(taken, sent) << "what the window could not take was dropped";
     EXPECT_LT(peak - base, 50 * kMegabyte);
 
     server->Close();
