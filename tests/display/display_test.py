@@ -11,7 +11,6 @@ table-mid-deal, result) go to FOLDER. Exits 77 (skipped) only when Xvfb cannot s
 
 import argparse
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -209,16 +208,7 @@ def main():
     finally:
         xvfb.stop()
         game_run.reap_orphans()
-    left = game_run.live_descendants()
-    if left:
-        failure = failure or f"processes left behind: {left}"
-        game_run.end_all(left)
-    if failure:
-        print(f"display test failed: {failure}; logs in {folder}")
-        return 1
-    shutil.rmtree(folder, ignore_errors=True)
-    print(f"display test passed; screenshots in {args.out}")
-    return 0
+    return game_run.conclude("display test", failure, folder, f"screenshots in {args.out}")
 
 
 if __name__ == "__main__":

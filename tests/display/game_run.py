@@ -64,6 +64,19 @@ def reap_orphans():
             return
 
 
+def conclude(test, failure, folder, pictures):
+    """Ends what the run left behind and reports: 0 when it passed, 1 with the logs kept."""
+    left = live_descendants()
+    if left:
+        failure = failure or f"processes left behind: {left}"
+        end_all(left)
+    if failure:
+        print(f"{test} failed: {failure}; logs in {folder}")
+        return 1
+    shutil.rmtree(folder, ignore_errors=True)
+    print(f"{test} passed; {pictures}")
+    return 0
+
 class LogReader:
     """Lines of a child's standard output, copied to a file and waited on by pattern."""
 

@@ -282,16 +282,7 @@ def main():
             wm.stop()
         xvfb.stop()
         game_run.reap_orphans()
-    left = game_run.live_descendants()
-    if left:
-        failure = failure or f"processes left behind: {left}"
-        game_run.end_all(left)
-    if failure:
-        print(f"sizes test failed: {failure}; logs in {folder}")
-        return 1
-    shutil.rmtree(folder, ignore_errors=True)
-    print(f"sizes test passed; pictures in {args.out}")
-    return 0
+    return game_run.conclude("sizes test", failure, folder, f"pictures in {args.out}")
 
 
 if __name__ == "__main__":

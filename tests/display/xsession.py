@@ -9,6 +9,17 @@ import subprocess
 import time
 
 
+
+def end_process(proc):
+    """Asks a child to end, and makes it end when it does not within ten seconds."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
 class XvfbUnavailable(Exception):
     """Xvfb is missing or would not start: the only reason to skip a display test."""
 
@@ -41,13 +52,7 @@ class Xvfb:
         self.width, self.height = (int(v) for v in size.split("x")[:2])
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        end_process(self.proc)
         if self.proc.stderr:
             self.proc.stderr.close()
 
@@ -89,13 +94,7 @@ class WindowManager:
             spy.stdout.close()
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        end_process(self.proc)
         self.log.close()
 
 
