@@ -64,6 +64,17 @@ def reap_orphans():
             return
 
 
+def end_process(proc):
+    """Asks a child to end, and makes it end when it does not within ten seconds."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
 def conclude(test, failure, folder, pictures):
     """Ends what the run left behind and reports: 0 when it passed, 1 with the logs kept."""
     left = live_descendants()
@@ -178,13 +189,7 @@ class GameRun:
         """Ends whatever still runs: the hall (which ends the client), then the server. Returns
         the server's exit status."""
         for proc in (self.hall, self.server):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+            end_process(proc)
         self.hall_log.join(5)
         self.server_log.join(5)
         return self.server.returncode

@@ -8,17 +8,8 @@ import shutil
 import subprocess
 import time
 
+import game_run
 
-
-def end_process(proc):
-    """Asks a child to end, and makes it end when it does not within ten seconds."""
-    if proc.poll() is None:
-        proc.terminate()
-        try:
-            proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
 
 class XvfbUnavailable(Exception):
     """Xvfb is missing or would not start: the only reason to skip a display test."""
@@ -52,7 +43,7 @@ class Xvfb:
         self.width, self.height = (int(v) for v in size.split("x")[:2])
 
     def stop(self):
-        end_process(self.proc)
+        game_run.end_process(self.proc)
         if self.proc.stderr:
             self.proc.stderr.close()
 
@@ -94,7 +85,7 @@ class WindowManager:
             spy.stdout.close()
 
     def stop(self):
-        end_process(self.proc)
+        game_run.end_process(self.proc)
         self.log.close()
 
 
